@@ -1,0 +1,12 @@
+# IMAGESAVER_SANITIZE: empty, "address" (AddressSanitizer with UndefinedBehaviorSanitizer)
+# or "thread" (ThreadSanitizer).
+set(IMAGESAVER_SANITIZE "" CACHE STRING "Sanitizer build: address or thread")
+if(IMAGESAVER_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(IMAGESAVER_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT IMAGESAVER_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "Unknown IMAGESAVER_SANITIZE value: ${IMAGESAVER_SANITIZE}")
+endif()
