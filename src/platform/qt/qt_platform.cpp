@@ -1,0 +1,1 @@
+// The Qt implementations of the platform interfaces.
