@@ -45,8 +45,13 @@ public:
     // Back to an empty 0 x 0 bitmap (the storage is kept for reuse).
     void clear() { m_width = m_height = 0; m_stride = 0; }
 
+    // The colour of one pixel; kInvalidColor outside the bitmap, where writes are ignored.
     ColorRef pixelColor(int x, int y) const;
     void setPixelColor(int x, int y, ColorRef c);
+
+    // The storage reaches at least this many bytes past the last pixel, so that inner loops may
+    // load whole words at the end of a row without reading outside the buffer.
+    static constexpr std::size_t kReadSlack = 16;
 
 private:
     int m_width = 0;

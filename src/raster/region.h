@@ -77,9 +77,9 @@ public:
     [[nodiscard]] Region build();
 
 private:
-    std::vector<Rect> m_rects;
-    std::vector<int> m_ys;
-    std::vector<Rect> m_spans;
+    std::vector<Rect> m_rects;   // added, in any order
+    std::vector<Rect> m_active;  // covering the current band, sorted by left
+    std::vector<Rect> m_merged;  // the next band's active list while it is built
 };
 
 }  // namespace raster

@@ -1,0 +1,69 @@
+#include "raster/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "raster/pixel_format.h"
+
+namespace raster {
+
+template <int BytesPerPixel>
+PixelBuffer<BytesPerPixel>::PixelBuffer(int width, int height, ColorRef fill) : m_fill(fill) {
+    resize(width, height);
+}
+
+template <int BytesPerPixel>
+void PixelBuffer<BytesPerPixel>::resize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == m_width && height == m_height) return;
+
+    const std::ptrdiff_t oldStride = m_stride;
+    const int oldWidth = m_width;
+    const int oldHeight = m_height;
+    const std::ptrdiff_t newStride = (std::ptrdiff_t(width) * BytesPerPixel + 3) & ~std::ptrdiff_t(3);
+    const std::size_t needed = std::size_t(newStride) * std::size_t(height) + kReadSlack;
+    if (m_pixels.size() < needed) m_pixels.resize(needed);
+
+    // Move the kept rows to their new places. A wider stride moves rows down, so go bottom-up;
+    // a narrower one moves them up, so go top-down (memmove handles the overlap within a row).
+    const int keptRows = std::min(oldHeight, height);
+    const std::size_t keptBytes = std::size_t(std::min(oldWidth, width)) * BytesPerPixel;
+    std::uint8_t* base = m_pixels.data();
+    if (newStride > oldStride) {
+        for (int y = keptRows - 1; y > 0; --y)
+            std::memmove(base + y * newStride, base + y * oldStride, keptBytes);
+    } else if (newStride < oldStride) {
+        for (int y = 1; y < keptRows; ++y)
+            std::memmove(base + y * newStride, base + y * oldStride, keptBytes);
+    }
+
+    m_width = width;
+    m_height = height;
+    m_stride = newStride;
+
+    // Fill what was not kept: the right part of the kept rows and every new row.
+    const PixelWriter<BytesPerPixel> fill(m_fill);
+    if (width > oldWidth) {
+        for (int y = 0; y < keptRows; ++y) fill.fillRow(pixel(oldWidth, y), width - oldWidth);
+    }
+    for (int y = keptRows; y < height; ++y) fill.fillRow(row(y), width);
+}
+
+template <int BytesPerPixel>
+ColorRef PixelBuffer<BytesPerPixel>::pixelColor(int x, int y) const {
+    if (!rect().contains({x, y})) return kInvalidColor;
+    const std::uint8_t* p = pixel(x, y);
+    return rgb(p[2], p[1], p[0]);
+}
+
+template <int BytesPerPixel>
+void PixelBuffer<BytesPerPixel>::setPixelColor(int x, int y, ColorRef c) {
+    if (!rect().contains({x, y})) return;
+    PixelWriter<BytesPerPixel>(c).fillRow(pixel(x, y), 1);
+}
+
+template class PixelBuffer<3>;
+template class PixelBuffer<4>;
+
+}  // namespace raster

@@ -1,0 +1,366 @@
+#include "raster/canvas.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "raster/pixel_format.h"
+
+namespace raster {
+namespace {
+
+using i64 = std::int64_t;
+
+// How a run of source pixels (always 24-bit) reaches the destination's format.
+struct Copy24 {
+    static constexpr int kDstBytes = 3;
+    static void run(std::uint8_t* d, const std::uint8_t* s, int n) {
+        std::memcpy(d, s, std::size_t(n) * 3);
+    }
+    // One pixel, allowed to read one byte past it (the bitmaps' read slack) but not to write
+    // past it.
+    static void pixel(std::uint8_t* d, const std::uint8_t* s) {
+        std::memcpy(d, s, 2);
+        d[2] = s[2];
+    }
+    // One pixel that may also clobber the byte after it (it is written again next).
+    static void pixelWide(std::uint8_t* d, const std::uint8_t* s) { store32(d, load32(s)); }
+};
+
+struct Convert24To32 {
+    static constexpr int kDstBytes = 4;
+    static void run(std::uint8_t* d, const std::uint8_t* s, int n) { convertRow24To32(d, s, n); }
+    static void pixel(std::uint8_t* d, const std::uint8_t* s) {
+        store32(d, load32(s) | 0xff000000u);
+    }
+    static void pixelWide(std::uint8_t* d, const std::uint8_t* s) { pixel(d, s); }
+};
+
+template <class Px>
+using DstBitmap = PixelBuffer<Px::kDstBytes>;
+
+// A source area placed on a destination, clipped to both: `width` x `height` pixels from
+// (srcX, srcY) go to (dstX, dstY).
+struct BlitArea {
+    int dstX, dstY, srcX, srcY, width, height;
+};
+
+bool clipBlit(Size dst, Point to, Size src, const Rect& from, BlitArea& a) {
+    const i64 ox = i64(to.x) - from.left, oy = i64(to.y) - from.top;  // dst = src + o
+    const i64 l = std::max({i64(from.left), i64(0), -ox});
+    const i64 r = std::min({i64(from.right), i64(src.width), i64(dst.width) - ox});
+    const i64 t = std::max({i64(from.top), i64(0), -oy});
+    const i64 b = std::min({i64(from.bottom), i64(src.height), i64(dst.height) - oy});
+    if (l >= r || t >= b) return false;
+    a = {int(l + ox), int(t + oy), int(l), int(t), int(r - l), int(b - t)};
+    return true;
+}
+
+// A scratch bitmap for copies whose source and destination are the same bitmap; it only
+// grows, so a warm frame does not allocate.
+Bitmap& scratchBitmap() {
+    static thread_local Bitmap scratch;
+    return scratch;
+}
+
+// Copies the part of src that `a` reads into the scratch bitmap and points `a` at it.
+const Bitmap& detachSource(const Bitmap& src, BlitArea& a) {
+    Bitmap& s = scratchBitmap();
+    s.resize(a.width, a.height);
+    for (int y = 0; y < a.height; ++y)
+        std::memcpy(s.row(y), src.pixel(a.srcX, a.srcY + y), std::size_t(a.width) * 3);
+    a.srcX = 0;
+    a.srcY = 0;
+    return s;
+}
+
+template <class Px>
+void blit(DstBitmap<Px>& dst, const Bitmap& src, const BlitArea& a) {
+    for (int y = 0; y < a.height; ++y)
+        Px::run(dst.pixel(a.dstX, a.dstY + y), src.pixel(a.srcX, a.srcY + y), a.width);
+}
+
+template <int Bpp>
+void fillRectImpl(PixelBuffer<Bpp>& dst, const Rect& r, ColorRef color) {
+    const Rect area = r.intersected(dst.rect());
+    if (area.isEmpty()) return;
+    std::uint8_t* first = dst.pixel(area.left, area.top);
+    PixelWriter<Bpp>(color).fillRow(first, area.width());
+    const std::size_t bytes = std::size_t(area.width()) * Bpp;
+    for (int y = area.top + 1; y < area.bottom; ++y)
+        std::memcpy(dst.pixel(area.left, y), first, bytes);
+}
+
+// Nearest-sample stepping of a stretch along one axis: destination offset i (counted from the
+// edge where the copy starts) samples source offset floor((2i + 1) * s / (2d)), the source
+// pixel under the destination pixel's centre. Exact, and stepped without division.
+struct SampleStepper {
+    i64 q, rem, den, stepQ, stepRem;
+    SampleStepper(i64 i0, i64 s, i64 d) : den(2 * d) {
+        const __int128 num = __int128(2 * i0 + 1) * s;
+        q = i64(num / den);
+        rem = i64(num % den);
+        stepQ = (2 * s) / den;
+        stepRem = (2 * s) % den;
+    }
+    void next() {
+        q += stepQ;
+        rem += stepRem;
+        if (rem >= den) {
+            rem -= den;
+            ++q;
+        }
+    }
+};
+
+// One axis of a stretch, normalised: the destination covers [dstStart, dstStart + dstLen) and
+// the source [srcStart, srcStart + srcLen); `mirror` when exactly one extent was negative.
+struct StretchAxis {
+    i64 dstStart, dstLen, srcStart, srcLen;
+    bool mirror;
+    StretchAxis(int d, int dLen, int s, int sLen)
+        : dstStart(dLen < 0 ? i64(d) + dLen : d),
+          dstLen(dLen < 0 ? -i64(dLen) : dLen),
+          srcStart(sLen < 0 ? i64(s) + sLen : s),
+          srcLen(sLen < 0 ? -i64(sLen) : sLen),
+          mirror((dLen < 0) != (sLen < 0)) {}
+
+    // Destination pixels inside [0, dstSize) whose source sample lies inside [0, srcSize):
+    // writes their source coordinates to `samples` and returns the first destination pixel.
+    // The samples are monotonic, so the valid pixels form one run.
+    int sample(int dstSize, int srcSize, std::vector<int>& samples) const {
+        samples.clear();
+        const i64 first = std::max<i64>(0, -dstStart);
+        const i64 last = std::min<i64>(dstLen, i64(dstSize) - dstStart);
+        if (first >= last) return 0;
+        SampleStepper step(first, srcLen, dstLen);
+        i64 start = -1;
+        for (i64 i = first; i < last; ++i, step.next()) {
+            const i64 s = mirror ? srcStart + srcLen - 1 - step.q : srcStart + step.q;
+            if (s >= 0 && s < srcSize) {
+                if (start < 0) start = i;
+                samples.push_back(int(s));
+            } else if (start >= 0) {
+                break;
+            }
+        }
+        return start < 0 ? 0 : int(dstStart + start);
+    }
+};
+
+template <class Px>
+void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx,
+                 int sy, int sw, int sh) {
+    if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || dst.isEmpty() || src.isEmpty()) return;
+    static thread_local std::vector<int> cols, rows;
+    static thread_local std::vector<std::ptrdiff_t> colOffsets;
+    const int x0 = StretchAxis(dx, dw, sx, sw).sample(dst.width(), src.width(), cols);
+    const int y0 = StretchAxis(dy, dh, sy, sh).sample(dst.height(), src.height(), rows);
+    if (cols.empty() || rows.empty()) return;
+
+    const Bitmap* from = &src;
+    int colBase = 0, rowBase = 0;
+    if (static_cast<const void*>(&dst) == static_cast<const void*>(&src)) {
+        // Same bitmap: read the sampled source area into the scratch bitmap first.
+        const auto [cMin, cMax] = std::minmax_element(cols.begin(), cols.end());
+        const auto [rMin, rMax] = std::minmax_element(rows.begin(), rows.end());
+        BlitArea a{0, 0, *cMin, *rMin, *cMax - *cMin + 1, *rMax - *rMin + 1};
+        colBase = *cMin;
+        rowBase = *rMin;
+        from = &detachSource(src, a);
+    }
+    colOffsets.resize(cols.size());
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        colOffsets[i] = std::ptrdiff_t(cols[i] - colBase) * 3;
+
+    const int n = int(cols.size());
+    const std::size_t rowBytes = std::size_t(n) * Px::kDstBytes;
+    const std::ptrdiff_t* offsets = colOffsets.data();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::uint8_t* d = dst.pixel(x0, y0 + int(r));
+        if (r > 0 && rows[r] == rows[r - 1]) {
+            std::memcpy(d, dst.pixel(x0, y0 + int(r) - 1), rowBytes);
+            continue;
+        }
+        const std::uint8_t* s = from->row(rows[r] - rowBase);
+        for (int i = 0; i < n - 1; ++i) Px::pixelWide(d + i * Px::kDstBytes, s + offsets[i]);
+        Px::pixel(d + (n - 1) * Px::kDstBytes, s + offsets[n - 1]);
+    }
+}
+
+template <class Px>
+void drawBitmapImpl(DstBitmap<Px>& dst, Point to, const Bitmap& src) {
+    BlitArea a;
+    if (!clipBlit(dst.size(), to, src.size(), src.rect(), a)) return;
+    blit<Px>(dst, src, a);
+}
+
+// Fills dst's row segment [x0, x1) from a source row that repeats every `period` pixels,
+// source pixel 0 falling on destination x = origin (mod period).
+template <class Px>
+void repeatRow(std::uint8_t* dstRow, int x0, int x1, const std::uint8_t* srcRow, int period,
+               i64 origin) {
+    i64 phase = (i64(x0) - origin) % period;
+    if (phase < 0) phase += period;
+    int x = x0;
+    while (x < x1) {
+        const int n = int(std::min<i64>(period - phase, x1 - x));
+        Px::run(dstRow + std::ptrdiff_t(x) * Px::kDstBytes, srcRow + phase * 3, n);
+        x += n;
+        phase = 0;
+    }
+}
+
+template <class Px>
+void tileDrawImpl(DstBitmap<Px>& dst, const Rect& r, const Bitmap& tile) {
+    if (tile.isEmpty()) return;
+    const int tw = tile.width(), th = tile.height();
+    const i64 rows = i64(r.height()) / th + 1, cols = i64(r.width()) / tw + 1;
+    if (rows <= 0 || cols <= 0) return;
+    const i64 x0 = std::max<i64>(r.left, 0), x1 = std::min<i64>(r.left + cols * tw, dst.width());
+    const i64 y0 = std::max<i64>(r.top, 0), y1 = std::min<i64>(r.top + rows * th, dst.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    for (i64 y = y0; y < y1; ++y) {
+        repeatRow<Px>(dst.row(int(y)), int(x0), int(x1), tile.row(int((y - r.top) % th)), tw,
+                      r.left);
+    }
+}
+
+}  // namespace
+
+void convertRow24To32(std::uint8_t* dst, const std::uint8_t* src, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4, src += 12, dst += 16) {
+        // Little-endian words: w0 = b0 g0 r0 b1, w1 = g1 r1 b2 g2, w2 = r2 b3 g3 r3.
+        const std::uint32_t w0 = load32(src), w1 = load32(src + 4), w2 = load32(src + 8);
+        store32(dst, w0 | 0xff000000u);
+        store32(dst + 4, (w0 >> 24) | (w1 << 8) | 0xff000000u);
+        store32(dst + 8, (w1 >> 16) | (w2 << 16) | 0xff000000u);
+        store32(dst + 12, (w2 >> 8) | 0xff000000u);
+    }
+    for (; i < n; ++i, src += 3, dst += 4)
+        store32(dst, 0xff000000u | std::uint32_t(src[2]) << 16 | std::uint32_t(src[1]) << 8 | src[0]);
+}
+
+void fillRect(Bitmap& dst, const Rect& r, ColorRef color) { fillRectImpl(dst, r, color); }
+void fillRect(Bitmap32& dst, const Rect& r, ColorRef color) { fillRectImpl(dst, r, color); }
+
+void copyRect(Bitmap& dst, Point to, const Bitmap& src, const Rect& from) {
+    BlitArea a;
+    if (!clipBlit(dst.size(), to, src.size(), from, a)) return;
+    if (&dst != &src) {
+        blit<Copy24>(dst, src, a);
+        return;
+    }
+    // Same bitmap: like memmove, walk the rows away from the side being written.
+    const std::size_t bytes = std::size_t(a.width) * 3;
+    if (a.dstY > a.srcY) {
+        for (int y = a.height - 1; y >= 0; --y)
+            std::memmove(dst.pixel(a.dstX, a.dstY + y), src.pixel(a.srcX, a.srcY + y), bytes);
+    } else {
+        for (int y = 0; y < a.height; ++y)
+            std::memmove(dst.pixel(a.dstX, a.dstY + y), src.pixel(a.srcX, a.srcY + y), bytes);
+    }
+}
+
+void drawBitmap(Bitmap& dst, Point to, const Bitmap& src) { copyRect(dst, to, src, src.rect()); }
+void drawBitmap(Bitmap32& dst, Point to, const Bitmap& src) {
+    drawBitmapImpl<Convert24To32>(dst, to, src);
+}
+
+void stretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy,
+                 int sw, int sh) {
+    stretchImpl<Copy24>(dst, dx, dy, dw, dh, src, sx, sy, sw, sh);
+}
+void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& from) {
+    stretchImpl<Copy24>(dst, to.left, to.top, to.width(), to.height(), src, from.left, from.top,
+                        from.width(), from.height());
+}
+void stretchCopy(Bitmap32& dst, const Rect& to, const Bitmap& src, const Rect& from) {
+    stretchImpl<Convert24To32>(dst, to.left, to.top, to.width(), to.height(), src, from.left,
+                               from.top, from.width(), from.height());
+}
+
+void copyThroughRegion(Bitmap& dst, Point to, const Bitmap& src, const Region& clip) {
+    BlitArea a;
+    if (!clipBlit(dst.size(), to, src.size(), src.rect(), a)) return;
+    const Bitmap* from = &src;
+    if (&dst == &src) {
+        if (to.x == 0 && to.y == 0) return;  // every pixel onto itself
+        from = &detachSource(src, a);
+    }
+    // Source pixel of destination (x, y): (x - ox, y - oy) in *from.
+    const int ox = a.dstX - a.srcX, oy = a.dstY - a.srcY;
+    const int left = a.dstX, right = a.dstX + a.width, top = a.dstY, bottom = a.dstY + a.height;
+
+    struct Span {
+        std::ptrdiff_t dst, src;
+        std::size_t bytes;
+    };
+    static thread_local std::vector<Span> spans;
+    const std::span<const Rect> rects = clip.rects();
+    auto it = std::partition_point(rects.begin(), rects.end(),
+                                   [&](const Rect& r) { return r.bottom <= top; });
+    while (it != rects.end() && it->top < bottom) {
+        // One band: its spans clipped to the area, then copied row by row.
+        const int bandTop = std::max(it->top, top), bandBottom = std::min(it->bottom, bottom);
+        spans.clear();
+        const int bandY = it->top;
+        for (; it != rects.end() && it->top == bandY; ++it) {
+            const int l = std::max(it->left, left), r = std::min(it->right, right);
+            if (l < r)
+                spans.push_back({std::ptrdiff_t(l) * 3, std::ptrdiff_t(l - ox) * 3,
+                                 std::size_t(r - l) * 3});
+        }
+        if (spans.empty()) continue;
+        for (int y = bandTop; y < bandBottom; ++y) {
+            std::uint8_t* d = dst.row(y);
+            const std::uint8_t* s = from->row(y - oy);
+            for (const Span& sp : spans) std::memcpy(d + sp.dst, s + sp.src, sp.bytes);
+        }
+    }
+}
+
+void copyTransparent(Bitmap& dst, Point to, const Bitmap& src, ColorRef transparent) {
+    BlitArea a;
+    if (!clipBlit(dst.size(), to, src.size(), src.rect(), a)) return;
+    const Bitmap* from = &src;
+    if (&dst == &src) from = &detachSource(src, a);
+    const std::uint8_t kb = std::uint8_t(blueOf(transparent)), kg = std::uint8_t(greenOf(transparent)),
+                       kr = std::uint8_t(redOf(transparent));
+    for (int y = 0; y < a.height; ++y) {
+        std::uint8_t* d = dst.pixel(a.dstX, a.dstY + y);
+        const std::uint8_t* s = from->pixel(a.srcX, a.srcY + y);
+        for (int x = 0; x < a.width; ++x, d += 3, s += 3) {
+            if (s[0] != kb || s[1] != kg || s[2] != kr) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+        }
+    }
+}
+
+void tileDraw(Bitmap& dst, const Rect& r, const Bitmap& tile) { tileDrawImpl<Copy24>(dst, r, tile); }
+void tileDraw(Bitmap32& dst, const Rect& r, const Bitmap& tile) {
+    tileDrawImpl<Convert24To32>(dst, r, tile);
+}
+
+void patternFill(Bitmap& dst, const Region& region, const Bitmap& pattern) {
+    if (pattern.isEmpty()) return;
+    const Bitmap* from = &pattern;
+    if (&dst == &pattern) {
+        BlitArea a{0, 0, 0, 0, pattern.width(), pattern.height()};
+        from = &detachSource(pattern, a);
+    }
+    const int pw = from->width(), ph = from->height();
+    for (const Rect& r : region.rects()) {
+        const Rect area = r.intersected(dst.rect());
+        if (area.isEmpty()) continue;
+        for (int y = area.top; y < area.bottom; ++y)
+            repeatRow<Copy24>(dst.row(y), area.left, area.right, from->row(y % ph), pw, 0);
+    }
+}
+
+}  // namespace raster
