@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What this process does, from its first argument.
+enum RunModeValue : std::int32_t {
+    rmSettings = 1,        // no argument; also A or P without a second argument
+    rmConfigure = 2,       // C
+    rmFullScreen = 3,      // any other letter: /s, -s, /x
+    rmPreview = 4,         // P with a window number
+    rmChangePassword = 5,  // A with a window number
+};
+
+// X11 window ids, read as signed 32-bit values like the saver's window numbers.
+using WindowId = std::int32_t;
+
+struct StartState {
+    std::int32_t RunMode = rmSettings;
+    WindowId HostWindow = 0;
+    WindowId PreviousForegroundWindow = 0;
+};
+
+// The process-wide values of the start.
+extern std::int32_t RunMode;
+extern WindowId HostWindow;
+extern WindowId PreviousForegroundWindow;
+
+// Reads the arguments (without the program name) into a start state. `foregroundWindow` is
+// asked for the window in front only in the modes that give the foreground back later.
+StartState parseArguments(const std::vector<std::string>& args, WindowId (*foregroundWindow)());
+
+// Sets RunMode, HostWindow and PreviousForegroundWindow from the arguments.
+void ParseCommandLine(const std::vector<std::string>& args, WindowId (*foregroundWindow)());
+
+// A window number: decimal, or hexadecimal after "$" (also "0x"); 0 when it is not a number.
+WindowId ReadHostWindow(const std::string& text);
+
+// The standard string-to-integer conversion: optional blanks and sign, then decimal digits,
+// "$" or "0x"/"0X" and hexadecimal digits; nothing after them. Hexadecimal values take all 32
+// bits (so $FFFFFFFF is -1); decimal values must fit.
+std::optional<std::int32_t> parseInteger(const std::string& text);
+
+}  // namespace app

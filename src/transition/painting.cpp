@@ -1,0 +1,232 @@
+// Putting the control on the screen: the view assembled in PaintBuffer, the picture's place,
+// and the mapping of changed frame areas to the host window.
+#include <cmath>
+
+#include "raster/canvas.h"
+#include "raster/muldiv.h"
+#include "transition/vantuscreen.h"
+
+namespace transition {
+
+using raster::MulDiv;
+using raster::Rect;
+
+namespace {
+
+platform::PixelRect toPixelRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The colour of a view pixel (0xffRRGGBB) for a colour value (red in the low byte).
+std::uint32_t viewColor(raster::ColorRef c) {
+    return 0xff000000u | std::uint32_t(raster::redOf(c)) << 16 |
+           std::uint32_t(raster::greenOf(c)) << 8 | std::uint32_t(raster::blueOf(c));
+}
+
+}  // namespace
+
+Rect TCustomVantuscreen::FitRect(const Rect& src, const Rect& bounds) {
+    const int sw = src.width();
+    const int sh = src.height();
+    const int bw = bounds.width();
+    const int bh = bounds.height();
+    // An empty source has no proportions to keep: it shrinks to the centre of the bounds.
+    if (sw <= 0 || sh <= 0) {
+        return Rect::fromOriginSize(bounds.left + bw / 2, bounds.top + bh / 2, 0, 0);
+    }
+    int w, h;
+    if (double(bh) / sh > double(bw) / sw) {
+        w = MulDiv(sw, bw, sw);
+        h = MulDiv(sh, bw, sw);
+    } else {
+        w = MulDiv(sw, bh, sh);
+        h = MulDiv(sh, bh, sh);
+    }
+    return Rect::fromSize(w, h).translated(bounds.left + (bw - w) / 2, bounds.top + (bh - h) / 2);
+}
+
+void TCustomVantuscreen::TileDraw(raster::Bitmap32& canvas, const Rect& r,
+                                  const raster::Bitmap& graphic) {
+    if (graphic.isEmpty()) return;
+    raster::tileDraw(canvas, r, graphic);
+}
+
+void TCustomVantuscreen::CalcPictureRect() {
+    if (m_screenBitmap.isEmpty()) return;
+    m_pictureRect = m_screenBitmap.rect();
+    if (m_center) {
+        m_pictureRect.translate((m_width - m_pictureRect.width()) / 2,
+                                (m_height - m_pictureRect.height()) / 2);
+    }
+}
+
+void TCustomVantuscreen::InvalidateFrame(Rect r) {
+    if (m_stretch) {
+        const Rect t = m_stretchFine ? FitRect(m_pictureRect, ClientRect()) : ClientRect();
+        const int pw = m_pictureRect.width();
+        const int ph = m_pictureRect.height();
+        r = Rect{t.left + MulDiv(r.left, t.width(), pw), t.top + MulDiv(r.top, t.height(), ph),
+                 t.left + MulDiv(r.right, t.width(), pw), t.top + MulDiv(r.bottom, t.height(), ph)};
+    } else {
+        if (m_center) r.translate(m_pictureRect.left, m_pictureRect.top);
+        r.left = std::max(r.left, m_pictureRect.left);
+        r.top = std::max(r.top, m_pictureRect.top);
+        r.right = std::min(r.right, m_pictureRect.right);
+        r.bottom = std::min(r.bottom, m_pictureRect.bottom);
+    }
+    if (m_destroying || !m_surface) return;
+    r.translate(m_left, m_top);
+    m_surface->invalidate(toPixelRect(r));
+}
+
+void TCustomVantuscreen::invalidateControl() {
+    if (m_surface) m_surface->invalidateAll();
+}
+
+void TCustomVantuscreen::repaintMarked() {
+    if (m_surface) m_surface->repaintNow();
+}
+
+void TCustomVantuscreen::PaintMessage(platform::PaintDevice* device, const Rect& clip) {
+    if (m_painting) return;
+    if (m_surface && !m_surface->isUiThread()) return;
+    m_painting = true;
+    try {
+        Paint();
+        if (device) {
+            const platform::ViewPixels view{
+                reinterpret_cast<const std::uint32_t*>(m_paintBuffer.row(0)),
+                m_paintBuffer.width(), m_paintBuffer.height(), m_paintBuffer.stride()};
+            device->drawView(view, toPixelRect(clip.intersected(m_paintBuffer.rect())),
+                             m_transparentPaint);
+        }
+    } catch (...) {
+        m_painting = false;
+        throw;
+    }
+    m_painting = false;
+}
+
+void TCustomVantuscreen::Paint() {
+    m_paintBuffer.resize(m_width, m_height);
+    const Rect r = ClientRect();
+
+    // Where an opaque frame covers the view the fill would be overwritten at once, so only
+    // what lies around it is filled.
+    const bool frameCoversOwnArea = !m_screenBitmap.isEmpty() && !m_stretch;
+    const bool hasBackground = m_bgPicture.hasGraphic() && m_bgMode != bmNone;
+    if (frameCoversOwnArea && !hasBackground) {
+        const Rect p = m_pictureRect.intersected(r);
+        raster::fillRect(m_paintBuffer, {r.left, r.top, r.right, p.top}, m_color);
+        raster::fillRect(m_paintBuffer, {r.left, p.bottom, r.right, r.bottom}, m_color);
+        raster::fillRect(m_paintBuffer, {r.left, p.top, p.left, p.bottom}, m_color);
+        raster::fillRect(m_paintBuffer, {p.right, p.top, r.right, p.bottom}, m_color);
+    } else {
+        raster::fillRect(m_paintBuffer, r, m_color);
+    }
+
+    if (hasBackground) {
+        const raster::Bitmap& graphic = m_bgPicture.bitmap();
+        switch (m_bgMode) {
+            case bmTiled: TileDraw(m_paintBuffer, r, graphic); break;
+            case bmStretched: raster::stretchCopy(m_paintBuffer, r, graphic, graphic.rect()); break;
+            case bmCentered:
+                raster::drawBitmap(m_paintBuffer,
+                                   {(r.width() - graphic.width()) / 2,
+                                    (r.height() - graphic.height()) / 2},
+                                   graphic);
+                break;
+            case bmNone: break;
+        }
+    }
+
+    if (!m_screenBitmap.isEmpty()) {
+        if (!m_stretch) {
+            raster::drawBitmap(m_paintBuffer, m_pictureRect.topLeft(), m_screenBitmap);
+        } else {
+            const Rect to = m_stretchFine ? FitRect(m_pictureRect, r) : r;
+            raster::stretchCopy(m_paintBuffer, to, m_screenBitmap, m_screenBitmap.rect());
+        }
+    }
+
+    if (m_transparentPaint) markTransparentPixels();
+}
+
+void TCustomVantuscreen::markTransparentPixels() {
+    // The alpha byte tells the screen which pixels to leave out; the colour bytes stay, so the
+    // buffer still holds the whole view for the next transition's snapshot.
+    const std::uint32_t key = viewColor(m_transparentColor) & 0x00ffffffu;
+    for (int y = 0; y < m_paintBuffer.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(m_paintBuffer.row(y));
+        for (int x = 0; x < m_paintBuffer.width(); ++x) {
+            const std::uint32_t rgb = row[x] & 0x00ffffffu;
+            row[x] = rgb == key ? rgb : rgb | 0xff000000u;
+        }
+    }
+}
+
+void TCustomVantuscreen::SizeMessage(int width, int height) {
+    m_width = std::max(width, 0);
+    m_height = std::max(height, 0);
+    if (m_picture.hasGraphic()) {
+        CalcPictureRect();
+        if (!m_screenBitmap.isEmpty() && !m_painting) invalidateControl();
+    }
+}
+
+// --- property writes that repaint -----------------------------------------------------------
+
+void TCustomVantuscreen::setCenter(bool on) {
+    if (on == m_center) return;
+    m_center = on;
+    if (m_picture.hasGraphic()) {
+        CalcPictureRect();
+        if (!m_screenBitmap.isEmpty() && !m_painting) invalidateControl();
+    }
+}
+
+void TCustomVantuscreen::setStretch(bool on) {
+    if (on == m_stretch) return;
+    m_stretch = on;
+    if (!m_screenBitmap.isEmpty() && !m_painting) invalidateControl();
+}
+
+void TCustomVantuscreen::setStretchFine(bool on) {
+    if (on == m_stretchFine) return;
+    m_stretchFine = on;
+    if (!m_screenBitmap.isEmpty() && !m_painting) invalidateControl();
+}
+
+void TCustomVantuscreen::setBgMode(TBackgroundMode mode) {
+    if (mode == m_bgMode) return;
+    m_bgMode = mode;
+    if (m_bgPicture.hasGraphic() && !m_painting) invalidateControl();
+}
+
+void TCustomVantuscreen::setBgPicture(const raster::Bitmap& picture) {
+    m_bgPicture.assign(picture);
+    if (m_bgMode != bmNone && !m_painting) invalidateControl();
+}
+
+void TCustomVantuscreen::clearBgPicture() {
+    m_bgPicture.clear();
+    if (m_bgMode != bmNone && !m_painting) invalidateControl();
+}
+
+void TCustomVantuscreen::setColor(raster::ColorRef color) {
+    if (color == m_color) return;
+    m_color = color;
+    if (!m_painting) invalidateControl();
+}
+
+void TCustomVantuscreen::setTransparentPaint(bool on) {
+    if (on == m_transparentPaint) return;
+    m_transparentPaint = on;
+    if (!m_painting) invalidateControl();
+}
+
+void TCustomVantuscreen::setTransparentColor(raster::ColorRef color) {
+    if (color == m_transparentColor) return;
+    m_transparentColor = color;
+    if (m_transparentPaint && !m_painting) invalidateControl();
+}
+
+}  // namespace transition
