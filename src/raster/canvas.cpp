@@ -114,38 +114,42 @@ struct SampleStepper {
     }
 };
 
-// One axis of a stretch, normalised: the destination covers [dstStart, dstStart + dstLen) and
-// the source [srcStart, srcStart + srcLen); `mirror` when exactly one extent was negative.
+// One axis of a stretch. The destination covers [d, d + dLen), or [d + dLen, d) when dLen is
+// negative; likewise the source. Both are walked from their origin d (s) outwards, so the
+// destination pixel i steps from the origin samples the source pixel SampleStepper gives for i,
+// counted from s in the source's own direction: a negative extent on one side mirrors.
 struct StretchAxis {
-    i64 dstStart, dstLen, srcStart, srcLen;
-    bool mirror;
+    i64 origin, len, srcOrigin, srcLen;
+    int dir, srcDir;  // +1 or -1
     StretchAxis(int d, int dLen, int s, int sLen)
-        : dstStart(dLen < 0 ? i64(d) + dLen : d),
-          dstLen(dLen < 0 ? -i64(dLen) : dLen),
-          srcStart(sLen < 0 ? i64(s) + sLen : s),
-          srcLen(sLen < 0 ? -i64(sLen) : sLen),
-          mirror((dLen < 0) != (sLen < 0)) {}
+        : origin(d), len(dLen < 0 ? -i64(dLen) : dLen), srcOrigin(s),
+          srcLen(sLen < 0 ? -i64(sLen) : sLen), dir(dLen < 0 ? -1 : 1), srcDir(sLen < 0 ? -1 : 1) {}
 
     // Destination pixels inside [0, dstSize) whose source sample lies inside [0, srcSize):
-    // writes their source coordinates to `samples` and returns the first destination pixel.
-    // The samples are monotonic, so the valid pixels form one run.
+    // writes their source coordinates, left to right, to `samples` and returns the first
+    // destination pixel. The samples are monotonic, so the valid pixels form one run.
     int sample(int dstSize, int srcSize, std::vector<int>& samples) const {
         samples.clear();
-        const i64 first = std::max<i64>(0, -dstStart);
-        const i64 last = std::min<i64>(dstLen, i64(dstSize) - dstStart);
+        // The covered pixels, left to right, are [left, left + len).
+        const i64 left = dir > 0 ? origin : origin - len;
+        const i64 first = std::max<i64>(left, 0), last = std::min<i64>(left + len, dstSize);
         if (first >= last) return 0;
-        SampleStepper step(first, srcLen, dstLen);
-        i64 start = -1;
-        for (i64 i = first; i < last; ++i, step.next()) {
-            const i64 s = mirror ? srcStart + srcLen - 1 - step.q : srcStart + step.q;
-            if (s >= 0 && s < srcSize) {
-                if (start < 0) start = i;
-                samples.push_back(int(s));
-            } else if (start >= 0) {
-                break;
-            }
+        samples.resize(std::size_t(last - first));
+        // Steps from the origin of the pixels first..last-1.
+        const i64 i0 = dir > 0 ? first - origin : origin - last;
+        SampleStepper step(i0, srcLen, len);
+        for (i64 k = 0; k < last - first; ++k, step.next()) {
+            const i64 s = srcDir > 0 ? srcOrigin + step.q : srcOrigin - 1 - step.q;
+            const i64 slot = dir > 0 ? k : last - first - 1 - k;
+            samples[std::size_t(slot)] = s >= 0 && s < srcSize ? int(s) : -1;
         }
-        return start < 0 ? 0 : int(dstStart + start);
+        const auto valid = [](int s) { return s >= 0; };
+        const auto b = std::find_if(samples.begin(), samples.end(), valid);
+        const auto e = std::find_if_not(b, samples.end(), valid);
+        const int start = int(first + (b - samples.begin()));
+        samples.erase(e, samples.end());
+        samples.erase(samples.begin(), b);
+        return start;
     }
 };
 
@@ -342,7 +346,14 @@ void copyTransparent(Bitmap& dst, Point to, const Bitmap& src, ColorRef transpar
     }
 }
 
-void tileDraw(Bitmap& dst, const Rect& r, const Bitmap& tile) { tileDrawImpl<Copy24>(dst, r, tile); }
+void tileDraw(Bitmap& dst, const Rect& r, const Bitmap& tile) {
+    if (&dst == &tile) {
+        BlitArea a{0, 0, 0, 0, tile.width(), tile.height()};
+        tileDrawImpl<Copy24>(dst, r, detachSource(tile, a));
+        return;
+    }
+    tileDrawImpl<Copy24>(dst, r, tile);
+}
 void tileDraw(Bitmap32& dst, const Rect& r, const Bitmap& tile) {
     tileDrawImpl<Convert24To32>(dst, r, tile);
 }

@@ -21,8 +21,12 @@ void drawBitmap(Bitmap32& dst, Point to, const Bitmap& src);
 // Stretched copy without smoothing (each destination pixel takes the nearest source sample),
 // in the form of the platform's StretchBlt: destination origin and signed extents, source
 // origin and extents. A negative destination extent mirrors the copy along that axis, with the
-// origin as the edge just outside the mirrored area. Destination pixels whose source sample
-// lies outside src are left unchanged. dst and src may be the same bitmap.
+// origin as the edge just outside the mirrored area: dw < 0 covers dx + dw <= x < dx. Along
+// each axis the destination pixel i steps from its origin takes the source pixel
+// floor((i + 1/2) * |sw| / |dw|) steps from the source's origin, in the source's direction (so a
+// negative source extent mirrors too). Destination pixels whose source sample lies outside src
+// are left unchanged. dst and src may be the same bitmap. The Rect forms pass the signed
+// extents of `to` and `from`, so an inverted rectangle mirrors.
 void stretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy,
                  int sw, int sh);
 void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& from);

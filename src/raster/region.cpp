@@ -102,9 +102,11 @@ void combineSpans(RectIt a, RectIt aEnd, RectIt b, RectIt bEnd, BandSink& sink, 
     bool inA = false, inB = false;
     int start = 0;
     while (a != aEnd || b != bEnd) {
-        const int nextA = a == aEnd ? INT_MAX : (inA ? a->right : a->left);
-        const int nextB = b == bEnd ? INT_MAX : (inB ? b->right : b->left);
-        const int x = std::min(nextA, nextB);
+        // Next edge of each list; 64-bit so that an exhausted list's sentinel lies beyond
+        // every edge, INT_MAX included.
+        const std::int64_t nextA = a == aEnd ? INT64_MAX : (inA ? a->right : a->left);
+        const std::int64_t nextB = b == bEnd ? INT64_MAX : (inB ? b->right : b->left);
+        const int x = int(std::min(nextA, nextB));
         const bool before = keep(inA, inB);
         if (nextA == x) {
             inA = !inA;

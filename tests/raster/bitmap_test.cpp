@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "raster/bitmap.h"
+
+namespace raster {
+namespace {
+
+template <class B>
+void paintCoordinates(B& b) {
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) b.setPixelColor(x, y, rgb(x, y, 7));
+}
+
+template <class B>
+class BitmapTest : public testing::Test {};
+using BitmapTypes = testing::Types<Bitmap, Bitmap32>;
+TYPED_TEST_SUITE(BitmapTest, BitmapTypes);
+
+TYPED_TEST(BitmapTest, ResizeKeepsTheTopLeftOverlapAndFillsTheRest) {
+    const ColorRef fill = rgb(1, 2, 3);
+    struct Step {
+        int w, h;
+    };
+    // Wider and taller, narrower and shorter, mixed, empty and back: after each step the
+    // overlap with the previous size holds the old pixels, the rest the fill colour.
+    const Step steps[] = {{5, 4}, {9, 6}, {3, 2}, {7, 1}, {2, 8}, {0, 3}, {6, 6}, {-4, 2}, {5, 5}};
+    TypeParam b;
+    b.setFillColor(fill);
+    int oldW = 0, oldH = 0;
+    for (const Step& s : steps) {
+        b.resize(s.w, s.h);
+        ASSERT_EQ(b.width(), std::max(s.w, 0));
+        ASSERT_EQ(b.height(), std::max(s.h, 0));
+        ASSERT_EQ(b.stride() % 4, 0);
+        ASSERT_GE(b.stride(), b.width() * TypeParam::kBytesPerPixel);
+        for (int y = 0; y < b.height(); ++y) {
+            for (int x = 0; x < b.width(); ++x) {
+                const ColorRef expected = x < oldW && y < oldH ? rgb(x, y, 7) : fill;
+                ASSERT_EQ(b.pixelColor(x, y), expected) << s.w << "x" << s.h << " at " << x << "," << y;
+            }
+        }
+        paintCoordinates(b);
+        oldW = b.width();
+        oldH = b.height();
+    }
+}
+
+TYPED_TEST(BitmapTest, StorageOnlyGrows) {
+    TypeParam b(64, 48);
+    const std::uint8_t* storage = b.row(0);
+    b.resize(10, 10);
+    b.resize(64, 48);
+    b.resize(48, 64);
+    b.clear();
+    b.resize(30, 60);
+    EXPECT_EQ(b.row(0), storage);
+}
+
+TYPED_TEST(BitmapTest, PixelsOutsideReadInvalidAndIgnoreWrites) {
+    TypeParam b(3, 2, rgb(9, 8, 7));
+    for (Point p : {Point{-1, 0}, Point{3, 0}, Point{0, 2}, Point{0, -1}}) {
+        EXPECT_EQ(b.pixelColor(p.x, p.y), kInvalidColor);
+        b.setPixelColor(p.x, p.y, 0);
+    }
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(b.pixelColor(x, y), rgb(9, 8, 7));
+}
+
+TEST(BitmapLayoutTest, ByteOrder) {
+    Bitmap b(1, 1);
+    b.setPixelColor(0, 0, rgb(0x11, 0x22, 0x33));
+    EXPECT_EQ(b.pixel(0, 0)[0], 0x33);  // blue first
+    EXPECT_EQ(b.pixel(0, 0)[2], 0x11);
+    Bitmap32 v(1, 1);
+    v.setPixelColor(0, 0, rgb(0x11, 0x22, 0x33));
+    std::uint32_t word;
+    std::memcpy(&word, v.pixel(0, 0), 4);
+    EXPECT_EQ(word, 0xff112233u);
+}
+
+}  // namespace
+}  // namespace raster
