@@ -1,0 +1,76 @@
+#include "effects/builtin/pivot_frame.h"
+
+#include <cstring>
+#include <numbers>
+
+namespace effects {
+namespace {
+
+// Beyond this size 32.32 products could overflow 64 bits; such pictures take the double path.
+constexpr std::int64_t kFixedPointLimit = std::int64_t(1) << 24;
+
+std::int64_t toFixed(double value) { return std::llround(std::ldexp(value, 32)); }
+
+// Narrows [first, last) to the x where a coordinate a + x·k (a row's mapped value before
+// rounding, relative to the pivot) can round into [lo, hi). The bounds are widened by a slack
+// far above the double's rounding error at any size the fixed point handles, so the span is a
+// superset of the pixels that map inside; each of them is still checked exactly.
+void narrowSpan(double a, double k, double lo, double hi, int width, int& first, int& last) {
+    constexpr double kSlack = 1e-6;
+    const double low = lo - 0.5 - kSlack;
+    const double high = hi - 0.5 + kSlack;
+    if (k == 0) {
+        if (a < low || a > high) last = first;
+        return;
+    }
+    double x0 = (low - a) / k;
+    double x1 = (high - a) / k;
+    if (x0 > x1) std::swap(x0, x1);
+    const double limit = double(width);
+    first = std::max(first, int(std::clamp(std::floor(x0) - 1, 0.0, limit)));
+    last = std::min(last, int(std::clamp(std::ceil(x1) + 2, 0.0, limit)));
+}
+
+}  // namespace
+
+double PivotAngle(int P) { return (100 - P) * std::numbers::pi / 200; }
+
+PivotMapping::PivotMapping(int X0, int Y0, double theta, int W, int H)
+    : m_x0(X0), m_y0(Y0), m_w(W), m_h(H), m_cos(std::cos(theta)), m_sin(std::sin(theta)) {
+    const std::int64_t reachX = std::max<std::int64_t>(std::abs(std::int64_t(X0)),
+                                                       std::abs(std::int64_t(W) - X0)) + 1;
+    const std::int64_t reachY = std::max<std::int64_t>(std::abs(std::int64_t(Y0)),
+                                                       std::abs(std::int64_t(H) - Y0)) + 1;
+    m_fixedPoint = reachX < kFixedPointLimit && reachY < kFixedPointLimit;
+    m_cosFixed = m_fixedPoint ? toFixed(m_cos) : 0;
+    m_sinFixed = m_fixedPoint ? toFixed(m_sin) : 0;
+    // Half a unit per unit of |u| + |v| for the rounded cos and sin, doubled, plus a few units
+    // for the double evaluation (relative error ~2^-52 of values below 2^26).
+    m_margin = m_fixedPoint ? std::uint32_t(reachX + reachY + 16) : 0;
+}
+
+void PivotMapping::candidateSpan(int y, int width, int& first, int& last) const {
+    first = 0;
+    last = width;
+    const double v = double(y - m_y0);
+    // sx - X0 = (x - X0) cos - v sin must round into [-X0, W - X0), likewise sy.
+    narrowSpan(-m_x0 * m_cos - v * m_sin, m_cos, -m_x0, double(m_w) - m_x0, width, first, last);
+    narrowSpan(-m_x0 * m_sin + v * m_cos, m_sin, -m_y0, double(m_h) - m_y0, width, first, last);
+}
+
+void PivotFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int X0, int Y0,
+                double theta) {
+    const int width = std::min(screen.width(), picture.width());
+    const int height = std::min(screen.height(), picture.height());
+    if (width <= 0 || height <= 0) return;
+    const PivotMapping mapping(X0, Y0, theta, picture.width(), picture.height());
+    constexpr int kPixel = raster::Bitmap::kBytesPerPixel;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = screen.row(y);
+        mapping.forEachInside(y, width, [&](int x, int sx, int sy) {
+            std::memcpy(row + std::ptrdiff_t(x) * kPixel, picture.pixel(sx, sy), kPixel);
+        });
+    }
+}
+
+}  // namespace effects

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "raster/bitmap.h"
+#include "raster/geometry.h"
+
+namespace effects {
+
+// The angle of the pivots at progress P: (100 − P) × π / 200, a quarter turn at 0, none at 100.
+double PivotAngle(int P);
+
+// Draws `picture` turned by theta about (X0, Y0) onto `screen`: pixel (x, y) of the shared area
+// takes the picture's pixel PivotMapping::map(x, y) when that lies inside the picture, and
+// keeps what it holds otherwise.
+void PivotFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int X0, int Y0,
+                double theta);
+
+// Destination-to-source mapping of a pivot about (X0, Y0) by theta over a W × H source:
+// (x, y) maps to (X0 + R(u cos θ − v sin θ), Y0 + R(u sin θ + v cos θ)), u = x − X0,
+// v = y − Y0, evaluated in double precision and rounded to nearest with ties to even (R).
+//
+// forEachInside walks a row in 32.32 fixed point instead: one integer add per coordinate and
+// pixel. The fixed-point value differs from the double one by less than `m_margin` units of
+// 2^-32 (half a unit per unit of |u| and |v| from rounding cos θ and sin θ to 32 bits, plus the
+// double's own rounding), so wherever it lies further than that from a half-integer both round
+// alike; the few pixels closer to a half-integer are mapped in double precision. The result is
+// thus exactly map()'s.
+class PivotMapping {
+public:
+    PivotMapping(int X0, int Y0, double theta, int W, int H);
+
+    raster::Point map(int x, int y) const {
+        const double u = double(x - m_x0);
+        const double v = double(y - m_y0);
+        const double a = u * m_cos - v * m_sin;
+        const double b = u * m_sin + v * m_cos;
+        return {m_x0 + int(std::lrint(a)), m_y0 + int(std::lrint(b))};
+    }
+
+    // Calls visit(x, sx, sy) for every x in 0..width−1, in increasing order, whose source
+    // (sx, sy) = map(x, y) lies inside the W × H source.
+    template <class Visit>
+    void forEachInside(int y, int width, Visit&& visit) const;
+
+private:
+    // The x range [first, last) of row y outside which no pixel can map inside; a superset.
+    void candidateSpan(int y, int width, int& first, int& last) const;
+
+    static constexpr int kFracBits = 32;
+    static constexpr std::int64_t kHalf = std::int64_t(1) << (kFracBits - 1);
+
+    int m_x0, m_y0, m_w, m_h;
+    double m_cos, m_sin;
+    std::int64_t m_cosFixed, m_sinFixed;  // cos θ and sin θ in 32.32
+    std::uint32_t m_margin;               // see the class comment
+    bool m_fixedPoint;                    // false for sizes too large for 32.32 in 64 bits
+};
+
+template <class Visit>
+void PivotMapping::forEachInside(int y, int width, Visit&& visit) const {
+    int first = 0, last = 0;
+    candidateSpan(y, width, first, last);
+    if (first >= last) return;
+    const auto inside = [&](int sx, int sy) {
+        return unsigned(sx) < unsigned(m_w) && unsigned(sy) < unsigned(m_h);
+    };
+    if (!m_fixedPoint) {
+        for (int x = first; x < last; ++x) {
+            const raster::Point p = map(x, y);
+            if (inside(p.x, p.y)) visit(x, p.x, p.y);
+        }
+        return;
+    }
+    const std::int64_t u = std::int64_t(first) - m_x0;
+    const std::int64_t v = std::int64_t(y) - m_y0;
+    // Values plus one half, so that the integer part is the rounded coordinate.
+    std::int64_t fx = u * m_cosFixed - v * m_sinFixed + kHalf;
+    std::int64_t fy = u * m_sinFixed + v * m_cosFixed + kHalf;
+    const std::uint32_t margin = m_margin;
+    for (int x = first; x < last; ++x, fx += m_cosFixed, fy += m_sinFixed) {
+        int sx, sy;
+        // A fraction within the margin of 0 (modulo 1) is a value near a half-integer.
+        if (std::uint32_t(std::uint32_t(fx) + margin) <= 2 * margin ||
+            std::uint32_t(std::uint32_t(fy) + margin) <= 2 * margin) {
+            const raster::Point p = map(x, y);
+            sx = p.x;
+            sy = p.y;
+        } else {
+            sx = m_x0 + int(fx >> kFracBits);
+            sy = m_y0 + int(fy >> kFracBits);
+        }
+        if (inside(sx, sy)) visit(x, sx, sy);
+    }
+}
+
+}  // namespace effects
