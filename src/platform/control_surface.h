@@ -58,3 +58,21 @@ protected:
 };
 
 }  // namespace platform
+
+namespace platform {
+
+// The control as its host window sees it: the host forwards its paint, size, mouse and wake-up
+// events to it.
+class HostedControl {
+public:
+    virtual void hostPaint(PaintDevice& device, const PixelRect& clip) = 0;
+    virtual void hostResized(int width, int height) = 0;
+    virtual void hostRunHandOvers() = 0;
+    virtual void hostMouseEntered() = 0;
+    virtual void hostMouseLeft() = 0;
+
+protected:
+    ~HostedControl() = default;
+};
+
+}  // namespace platform

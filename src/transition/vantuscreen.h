@@ -34,7 +34,7 @@ using TThreadPriority = TAnimateThread::Priority;
 //
 // The control has no window of its own: it paints through a ControlSurface (the widget that
 // hosts it) and may run without one (nothing is then repainted), as the renderer tool does.
-class TCustomVantuscreen : private effects::FrameSink {
+class TCustomVantuscreen : private effects::FrameSink, public platform::HostedControl {
 public:
     TCustomVantuscreen();
     virtual ~TCustomVantuscreen();
@@ -123,6 +123,8 @@ public:
     const raster::Bitmap32& PaintBuffer() const { return m_paintBuffer; }
     raster::Rect PictureRect() const { return m_pictureRect; }
     bool Painting() const { return m_painting; }
+    // The worker pacing the transition, or null.
+    const TAnimateThread* Worker() const { return m_worker.get(); }
 
     // --- events --------------------------------------------------------------------------
     TNotifyEvent OnChange;
@@ -167,6 +169,19 @@ private:
     void repaintMarked();
     void joinEndedWorkers();
     void invalidateFrame(const raster::Rect& r) override { InvalidateFrame(r); }
+
+    // platform::HostedControl
+    void hostPaint(platform::PaintDevice& device, const platform::PixelRect& clip) override {
+        PaintMessage(&device, {clip.left, clip.top, clip.right, clip.bottom});
+    }
+    void hostResized(int width, int height) override { SizeMessage(width, height); }
+    void hostRunHandOvers() override { runPendingHandOvers(); }
+    void hostMouseEntered() override {
+        if (OnMouseEnter) OnMouseEnter(*this);
+    }
+    void hostMouseLeft() override {
+        if (OnMouseLeave) OnMouseLeave(*this);
+    }
 
     platform::ControlSurface* m_surface = nullptr;
     HandOver m_handOver;

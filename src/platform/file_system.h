@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// File services as the saver needs them. Links are followed: a link to a file is a file.
+
+// True only for an existing regular file (never for a folder).
+bool fileExists(const std::string& path);
+bool folderExists(const std::string& path);
+
+struct FolderEntry {
+    std::string name;
+    bool isFile = false;  // a regular file (after following links); folders and others false
+};
+
+// Every entry of `folder` except "." and "..", in the order the file system returns them.
+// Hidden entries are included. Empty when the folder cannot be read.
+std::vector<FolderEntry> listFolder(const std::string& folder);
+
+// Identity and version of a file, to notice that it changed on disk.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp fileStamp(const std::string& path);
+
+struct FileContents {
+    enum class Status { Read, Missing, Unreadable };
+    Status status = Status::Missing;
+    std::string bytes;
+    FileStamp stamp;  // of the file that was read
+};
+
+// Reads a whole regular file. A missing file (or missing folder on the way) is Missing; a
+// folder, a device, a pipe or a file that cannot be opened or read is Unreadable. Never
+// blocks on a pipe.
+FileContents readWholeFile(const std::string& path);
+
+// Replaces the file at `path` by `contents` in one step: the bytes go to a new file in the
+// same folder, which is flushed to disk and renamed over the old one. On any failure the old
+// file stays as it was and no new file is left behind. A link is followed, so the file it
+// points to is replaced and the link stays; the file keeps its permission bits.
+bool replaceFile(const std::string& path, std::string_view contents);
+
+}  // namespace platform

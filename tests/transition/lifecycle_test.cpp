@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "control_fixture.h"
+
+namespace transition {
+namespace {
+
+using testing::isSolid;
+using testing::RecordingSurface;
+using testing::solidBitmap;
+
+constexpr raster::ColorRef kOld = 0x0000ff;  // red
+constexpr raster::ColorRef kNew = 0x00ff00;  // green
+
+// A control with an old picture on show, a new one loaded, and every progress recorded.
+struct Rig {
+    explicit Rig(bool threaded, int step = 30) {
+        control.setThreaded(threaded);
+        control.setStep(step);
+        control.setDelay(0);
+        control.setStyle(2);
+        control.setSurface(&surface);
+        surface.control = &control;
+        control.OnProgress = [this](TCustomVantuscreen& c) { progress.push_back(c.Progress()); };
+        control.OnComplete = [this](TCustomVantuscreen&) { ++completions; };
+    }
+    // Runs the transition to its end (threaded or not).
+    void runToEnd() {
+        control.Execute();
+        control.serviceUntil([this] { return !control.Busy(); });
+        control.PaintMessage(nullptr);  // the host's next paint
+    }
+
+    RecordingSurface surface;
+    TVantuscreen control;
+    std::vector<int> progress;
+    int completions = 0;
+};
+
+TEST(VantuscreenTest, StepIsClampedToOneThroughHundred) {
+    struct Case {
+        int written, read;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{4, 4}, Case{100, 100}, Case{500, 100}}) {
+        TVantuscreen control;
+        control.setStep(c.written);
+        EXPECT_EQ(control.Step(), c.read) << "written " << c.written;
+    }
+}
+
+TEST(VantuscreenTest, FramesFollowStepForwardAndBackInBothPacings) {
+    for (const bool threaded : {false, true}) {
+        for (const bool reverse : {false, true}) {
+            Rig rig(threaded);
+            rig.control.setReverse(reverse);
+            rig.control.setPicture(solidBitmap(8, 6, kNew));
+            // With Reverse the first Execute jumps from 0 to 100 in Prepare.
+            const std::vector<int> expected =
+                reverse ? std::vector<int>{100, 70, 40, 10, 0} : std::vector<int>{30, 60, 90, 100};
+            rig.runToEnd();
+            EXPECT_EQ(rig.progress, expected) << "threaded " << threaded << " reverse " << reverse;
+            EXPECT_EQ(rig.completions, 1);
+            EXPECT_FALSE(rig.control.Busy());
+            EXPECT_EQ(rig.control.OldBitmap(), nullptr);
+            EXPECT_EQ(rig.control.NewBitmap(), nullptr);
+        }
+    }
+}
+
+TEST(VantuscreenTest, SecondExecuteStartsWithTheOldViewAndRepaintsTheWholePicture) {
+    Rig rig(false);
+    rig.control.setPicture(solidBitmap(8, 6, kOld));
+    rig.runToEnd();
+    ASSERT_EQ(rig.control.Progress(), 100);
+
+    rig.progress.clear();
+    bool oldViewAtZero = false;
+    rig.control.OnAfterNewFrame = [&](TCustomVantuscreen& c, raster::Bitmap&, raster::Bitmap& screen) {
+        if (c.Progress() == 0) oldViewAtZero = isSolid(screen, kOld);
+    };
+    rig.control.setPicture(solidBitmap(8, 6, kNew));
+    rig.surface.log.clear();
+    rig.runToEnd();
+    EXPECT_EQ(rig.progress, (std::vector<int>{0, 30, 60, 90, 100}));
+    EXPECT_TRUE(oldViewAtZero);
+    ASSERT_FALSE(rig.surface.log.empty());
+    EXPECT_EQ(rig.surface.log.front(), "invalidate 0,0,8,6");
+    EXPECT_TRUE(isSolid(rig.control.ScreenBitmap(), kNew));
+}
+
+TEST(VantuscreenTest, ExecuteIsIgnoredWithoutPictureOrWhileBusy) {
+    Rig rig(false);
+    rig.control.Execute();
+    EXPECT_FALSE(rig.control.Busy());
+    rig.control.setManual(true);
+    rig.control.setPicture(solidBitmap(4, 4, kNew));
+    rig.control.Execute();
+    EXPECT_TRUE(rig.control.Busy());
+    rig.control.setProgress(50);
+    rig.control.Execute();  // busy: nothing changes
+    EXPECT_EQ(rig.control.Progress(), 50);
+    rig.control.Stop();
+}
+
+TEST(VantuscreenTest, WritingTheCurrentProgressFiresNothing) {
+    Rig rig(false);
+    rig.control.setManual(true);
+    rig.control.setPicture(solidBitmap(4, 4, kNew));
+    rig.control.Execute();
+    rig.control.setProgress(40);
+    rig.control.setProgress(40);
+    rig.control.setProgress(300);  // clamped to 100
+    EXPECT_EQ(rig.progress, (std::vector<int>{40, 100}));
+    EXPECT_TRUE(rig.control.Busy());  // manual: reaching 100 does not end it
+    rig.control.Stop();
+    EXPECT_EQ(rig.completions, 0);
+}
+
+TEST(VantuscreenTest, StopEndsAThreadedRunWithoutCompletionAndKeepsTheFrame) {
+    Rig rig(true, 1);
+    rig.control.setDelay(5);
+    rig.control.setPicture(solidBitmap(40, 30, kNew));
+    rig.control.Execute();
+    rig.control.serviceUntil([&] { return rig.progress.size() >= 3; });
+    rig.control.Stop();
+    EXPECT_FALSE(rig.control.Busy());
+    EXPECT_EQ(rig.completions, 0);
+    const int shown = rig.control.Progress();
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 100);
+    EXPECT_FALSE(isSolid(rig.control.ScreenBitmap(), kNew));
+    EXPECT_EQ(rig.control.NewBitmap(), nullptr);
+}
+
+TEST(VantuscreenTest, ManualSwitchedOnMidRunKeepsItBusyUntilSwitchedOff) {
+    Rig rig(true, 1);
+    rig.control.setDelay(2);
+    rig.control.setPicture(solidBitmap(20, 10, kNew));
+    rig.control.Execute();
+    rig.control.serviceUntil([&] { return rig.progress.size() >= 2; });
+    rig.control.setManual(true);
+    // The worker leaves after its current frame; its Finish keeps the transition.
+    rig.control.serviceUntil([&] { return rig.control.Worker() == nullptr; });
+    EXPECT_TRUE(rig.control.Busy());
+    EXPECT_EQ(rig.completions, 0);
+
+    rig.control.setProgress(100);
+    EXPECT_TRUE(isSolid(rig.control.ScreenBitmap(), kNew));
+    EXPECT_TRUE(rig.control.Busy());
+    EXPECT_EQ(rig.completions, 0);
+
+    rig.control.setManual(false);  // pacing resumes at 100: done at once
+    rig.control.serviceUntil([&] { return !rig.control.Busy(); });
+    EXPECT_EQ(rig.completions, 1);
+}
+
+TEST(VantuscreenTest, ManualFlickeringNeverRunsTwoWorkers) {
+    Rig rig(true, 1);
+    rig.control.setDelay(1);
+    rig.control.setPicture(solidBitmap(20, 10, kNew));
+    rig.control.Execute();
+    for (int i = 0; i < 50 && rig.control.Busy(); ++i) {
+        rig.control.setManual(true);
+        rig.control.setManual(false);
+        rig.control.runPendingHandOvers();
+    }
+    rig.control.serviceUntil([&] { return !rig.control.Busy(); });
+    EXPECT_EQ(rig.completions, 1);
+    // One worker at a time means one frame per progress value, in order.
+    for (std::size_t i = 1; i < rig.progress.size(); ++i) {
+        EXPECT_EQ(rig.progress[i], rig.progress[i - 1] + 1);
+    }
+    EXPECT_EQ(rig.progress.back(), 100);
+}
+
+TEST(VantuscreenTest, ExecuteInManualModePreparesOnly) {
+    Rig rig(true);
+    rig.control.setManual(true);
+    rig.control.setPicture(solidBitmap(4, 4, kNew));
+    rig.control.Execute();
+    EXPECT_TRUE(rig.control.Busy());
+    EXPECT_TRUE(rig.progress.empty());
+    ASSERT_NE(rig.control.NewBitmap(), nullptr);
+    rig.control.Stop();
+    EXPECT_FALSE(rig.control.Busy());
+    EXPECT_EQ(rig.completions, 0);
+}
+
+TEST(VantuscreenTest, DestroyingDuringAThreadedRunStopsTheWorkerWithoutCompletion) {
+    int completions = 0;
+    int frames = 0;
+    {
+        TVantuscreen control;
+        control.setStep(1);
+        control.setDelay(5);
+        control.OnComplete = [&](TCustomVantuscreen&) { ++completions; };
+        control.OnProgress = [&](TCustomVantuscreen&) { ++frames; };
+        control.setPicture(solidBitmap(16, 16, kNew));
+        control.Execute();
+        control.serviceUntil([&] { return frames >= 2; });
+    }
+    EXPECT_EQ(completions, 0);
+}
+
+TEST(VantuscreenTest, PlainCutEndsAfterTheFirstTickForwardAndBackward) {
+    for (const bool reverse : {false, true}) {
+        for (const bool threaded : {false, true}) {
+            Rig rig(threaded, 4);
+            rig.control.setStyle(0);
+            rig.control.setPicture(solidBitmap(6, 6, kOld));
+            rig.runToEnd();
+            rig.progress.clear();
+            rig.control.setReverse(reverse);
+            rig.control.setPicture(solidBitmap(6, 6, kNew));
+            rig.runToEnd();
+            EXPECT_FALSE(rig.control.Busy());
+            EXPECT_EQ(rig.completions, 2);
+            EXPECT_TRUE(isSolid(rig.control.ScreenBitmap(), reverse ? kOld : kNew))
+                << "reverse " << reverse;
+            EXPECT_LE(rig.progress.size(), 2u);
+        }
+    }
+}
+
+TEST(VantuscreenTest, EventsOfOneFrameComeInOrder) {
+    Rig rig(false);
+    auto& log = rig.surface.log;
+    rig.control.setStyle(0);
+    rig.control.setManual(true);
+    rig.control.OnBeforeNewFrame = [&](auto&, auto&, auto&) { log.push_back("before"); };
+    rig.control.OnCustomDraw = [&](auto&, auto&, auto&) { log.push_back("custom"); };
+    rig.control.OnAfterNewFrame = [&](auto&, auto&, auto&) { log.push_back("after"); };
+    rig.control.OnProgress = [&](auto& c) { log.push_back("progress " + std::to_string(c.Progress())); };
+    rig.control.setPicture(solidBitmap(10, 10, kNew));
+    rig.control.Execute();
+    log.clear();
+    rig.control.setProgress(50);
+    EXPECT_EQ(log, (std::vector<std::string>{"before", "custom", "invalidate 0,0,10,10", "after",
+                                             "repaint", "progress 50"}));
+    rig.control.Stop();
+}
+
+TEST(VantuscreenTest, StylesPastTheLastDrawTheOldViewOnly) {
+    Rig rig(false);
+    rig.control.setPicture(solidBitmap(6, 4, kOld));
+    rig.runToEnd();
+    rig.control.setStyle(200);
+    rig.control.setManual(true);
+    rig.control.setPicture(solidBitmap(6, 4, kNew));
+    rig.control.Execute();
+    rig.surface.log.clear();
+    rig.control.setProgress(50);
+    EXPECT_TRUE(isSolid(rig.control.ScreenBitmap(), kOld));
+    EXPECT_TRUE(rig.surface.log.empty());  // nothing marked, nothing repainted
+    rig.control.Stop();
+}
+
+}  // namespace
+}  // namespace transition
