@@ -37,6 +37,9 @@ struct Convert24To32 {
     static void pixelWide(std::uint8_t* d, const std::uint8_t* s) { pixel(d, s); }
 };
 
+// A signed rectangle extent; 64-bit because a rectangle may span more than INT_MAX.
+i64 extent(int from, int to) { return i64(to) - from; }
+
 template <class Px>
 using DstBitmap = PixelBuffer<Px::kDstBytes>;
 
@@ -121,9 +124,9 @@ struct SampleStepper {
 struct StretchAxis {
     i64 origin, len, srcOrigin, srcLen;
     int dir, srcDir;  // +1 or -1
-    StretchAxis(int d, int dLen, int s, int sLen)
-        : origin(d), len(dLen < 0 ? -i64(dLen) : dLen), srcOrigin(s),
-          srcLen(sLen < 0 ? -i64(sLen) : sLen), dir(dLen < 0 ? -1 : 1), srcDir(sLen < 0 ? -1 : 1) {}
+    StretchAxis(int d, i64 dLen, int s, i64 sLen)
+        : origin(d), len(dLen < 0 ? -dLen : dLen), srcOrigin(s), srcLen(sLen < 0 ? -sLen : sLen),
+          dir(dLen < 0 ? -1 : 1), srcDir(sLen < 0 ? -1 : 1) {}
 
     // Destination pixels inside [0, dstSize) whose source sample lies inside [0, srcSize):
     // writes their source coordinates, left to right, to `samples` and returns the first
@@ -154,8 +157,8 @@ struct StretchAxis {
 };
 
 template <class Px>
-void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx,
-                 int sy, int sw, int sh) {
+void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitmap& src, int sx,
+                 int sy, i64 sw, i64 sh) {
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || dst.isEmpty() || src.isEmpty()) return;
     static thread_local std::vector<int> cols, rows;
     static thread_local std::vector<std::ptrdiff_t> colOffsets;
@@ -220,7 +223,7 @@ template <class Px>
 void tileDrawImpl(DstBitmap<Px>& dst, const Rect& r, const Bitmap& tile) {
     if (tile.isEmpty()) return;
     const int tw = tile.width(), th = tile.height();
-    const i64 rows = i64(r.height()) / th + 1, cols = i64(r.width()) / tw + 1;
+    const i64 rows = extent(r.top, r.bottom) / th + 1, cols = extent(r.left, r.right) / tw + 1;
     if (rows <= 0 || cols <= 0) return;
     const i64 x0 = std::max<i64>(r.left, 0), x1 = std::min<i64>(r.left + cols * tw, dst.width());
     const i64 y0 = std::max<i64>(r.top, 0), y1 = std::min<i64>(r.top + rows * th, dst.height());
@@ -278,12 +281,14 @@ void stretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
     stretchImpl<Copy24>(dst, dx, dy, dw, dh, src, sx, sy, sw, sh);
 }
 void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& from) {
-    stretchImpl<Copy24>(dst, to.left, to.top, to.width(), to.height(), src, from.left, from.top,
-                        from.width(), from.height());
+    stretchImpl<Copy24>(dst, to.left, to.top, extent(to.left, to.right), extent(to.top, to.bottom),
+                        src, from.left, from.top, extent(from.left, from.right),
+                        extent(from.top, from.bottom));
 }
 void stretchCopy(Bitmap32& dst, const Rect& to, const Bitmap& src, const Rect& from) {
-    stretchImpl<Convert24To32>(dst, to.left, to.top, to.width(), to.height(), src, from.left,
-                               from.top, from.width(), from.height());
+    stretchImpl<Convert24To32>(dst, to.left, to.top, extent(to.left, to.right),
+                               extent(to.top, to.bottom), src, from.left, from.top,
+                               extent(from.left, from.right), extent(from.top, from.bottom));
 }
 
 void copyThroughRegion(Bitmap& dst, Point to, const Bitmap& src, const Region& clip) {

@@ -1,0 +1,254 @@
+// Canvas operations against plain per-pixel reference loops on small random bitmaps, with
+// rectangles inside, across and wholly outside the bitmaps.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <random>
+
+#include "raster/canvas.h"
+
+namespace raster {
+namespace {
+
+using i64 = std::int64_t;
+
+class CanvasTest : public testing::Test {
+protected:
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+
+    template <class B>
+    B randomBitmap(int maxSide = 9) {
+        B b(pick(0, maxSide), pick(0, maxSide));
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x) b.setPixelColor(x, y, rgb(pick(0, 3), pick(0, 255), 9));
+        return b;
+    }
+    // Mostly small coordinates around the bitmaps, sometimes extreme ones.
+    int coord() {
+        switch (pick(0, 19)) {
+        case 0: return INT_MIN;
+        case 1: return INT_MAX;
+        case 2: return pick(-100000, 100000);
+        default: return pick(-12, 20);
+        }
+    }
+    Rect randomRect() { return {coord(), coord(), coord(), coord()}; }  // may be inverted
+    Point randomPoint() { return {pick(-12, 20), pick(-12, 20)}; }
+
+    std::mt19937 m_rng{777};
+};
+
+// Expects dst to equal `expected` everywhere, and every 32-bit word to keep its 0xff top byte.
+template <class B, class E>
+void expectPixels(const B& dst, const E& expected, const char* what, int round) {
+    ASSERT_EQ(dst.size(), expected.size());
+    for (int y = 0; y < dst.height(); ++y) {
+        for (int x = 0; x < dst.width(); ++x) {
+            ASSERT_EQ(dst.pixelColor(x, y), expected.pixelColor(x, y))
+                << what << " round " << round << " at " << x << "," << y;
+            if constexpr (B::kBytesPerPixel == 4) {
+                ASSERT_EQ(dst.pixel(x, y)[3], 0xff);
+            }
+        }
+    }
+}
+
+// A 24-bit copy of a bitmap's colours (for references of 32-bit results).
+template <class B>
+Bitmap colours(const B& b) {
+    Bitmap c(b.width(), b.height());
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) c.setPixelColor(x, y, b.pixelColor(x, y));
+    return c;
+}
+
+bool inside(const Bitmap& b, i64 x, i64 y) { return x >= 0 && y >= 0 && x < b.width() && y < b.height(); }
+
+TEST_F(CanvasTest, FillAndCopies) {
+    for (int round = 0; round < 1500; ++round) {
+        Bitmap dst = randomBitmap<Bitmap>();
+        const Bitmap src = randomBitmap<Bitmap>();
+        const Rect r = randomRect();
+        const Point to = randomPoint();
+        const ColorRef c = rgb(pick(0, 3), 5, 6);
+
+        Bitmap expected = dst;
+        for (int y = 0; y < dst.height(); ++y)
+            for (int x = 0; x < dst.width(); ++x)
+                if (r.contains({x, y})) expected.setPixelColor(x, y, c);
+        Bitmap out = dst;
+        fillRect(out, r, c);
+        expectPixels(out, expected, "fillRect", round);
+        Bitmap32 out32(dst.width(), dst.height());
+        drawBitmap(out32, {0, 0}, dst);
+        fillRect(out32, r, c);
+        expectPixels(out32, expected, "fillRect 32", round);
+
+        // copyRect, drawBitmap, copyTransparent, from another bitmap and from the same one.
+        for (bool same : {false, true}) {
+            const Bitmap& from = same ? dst : src;
+            const ColorRef key = rgb(pick(0, 3), 0, 0);  // hits often: red is 0..3
+            Bitmap copyRef = dst, drawRef = dst, transRef = dst;
+            for (int y = 0; y < dst.height(); ++y) {
+                for (int x = 0; x < dst.width(); ++x) {
+                    const i64 sx = i64(x) - to.x, sy = i64(y) - to.y;
+                    if (inside(from, sx, sy)) {
+                        const ColorRef p = from.pixelColor(int(sx), int(sy));
+                        drawRef.setPixelColor(x, y, p);
+                        if (p != key) transRef.setPixelColor(x, y, p);
+                    }
+                    const i64 fx = sx + r.left, fy = sy + r.top;
+                    if (sx >= 0 && sy >= 0 && fx < r.right && fy < r.bottom && inside(from, fx, fy))
+                        copyRef.setPixelColor(x, y, from.pixelColor(int(fx), int(fy)));
+                }
+            }
+            Bitmap a = dst;
+            copyRect(a, to, same ? a : src, r);
+            expectPixels(a, copyRef, same ? "copyRect same" : "copyRect", round);
+            Bitmap b = dst;
+            drawBitmap(b, to, same ? b : src);
+            expectPixels(b, drawRef, same ? "drawBitmap same" : "drawBitmap", round);
+            Bitmap t = dst;
+            copyTransparent(t, to, same ? t : src, key);
+            expectPixels(t, transRef, same ? "copyTransparent same" : "copyTransparent", round);
+            if (!same) {
+                Bitmap32 v(dst.width(), dst.height());
+                drawBitmap(v, {0, 0}, dst);
+                drawBitmap(v, to, src);
+                expectPixels(v, drawRef, "drawBitmap 32", round);
+            }
+        }
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(CanvasTest, StretchCopyMatchesNearestSampleFromTheOrigins) {
+    for (int round = 0; round < 3000; ++round) {
+        const bool same = round % 3 == 0;
+        Bitmap dst = randomBitmap<Bitmap>(12);
+        const Bitmap other = randomBitmap<Bitmap>(12);
+        const Bitmap& src = same ? dst : other;
+        // Extents of either sign, now and then huge; origins around the bitmaps.
+        auto extent = [&] { return pick(0, 25) == 0 ? coord() : pick(-16, 16); };
+        const int dx = pick(-8, 20), dy = pick(-8, 20), sx = pick(-8, 20), sy = pick(-8, 20);
+        const int dw = extent(), dh = extent(), sw = extent(), sh = extent();
+
+        // Along one axis: destination coordinate -> source coordinate, or nothing.
+        auto map = [](i64 x, i64 d, i64 dLen, i64 s, i64 sLen, i64& out) {
+            if (dLen == 0 || sLen == 0) return false;
+            i64 i;
+            if (dLen > 0) {
+                if (x < d || x >= d + dLen) return false;
+                i = x - d;
+            } else {
+                if (x < d + dLen || x >= d) return false;
+                i = d - 1 - x;
+            }
+            const i64 n = dLen < 0 ? -dLen : dLen, m = sLen < 0 ? -sLen : sLen;
+            const i64 j = i64((__int128(2 * i + 1) * m) / (2 * n));
+            out = sLen > 0 ? s + j : s - 1 - j;
+            return true;
+        };
+        Bitmap expected = dst;
+        for (int y = 0; y < dst.height(); ++y) {
+            for (int x = 0; x < dst.width(); ++x) {
+                i64 fx, fy;
+                if (map(x, dx, dw, sx, sw, fx) && map(y, dy, dh, sy, sh, fy) && inside(src, fx, fy))
+                    expected.setPixelColor(x, y, src.pixelColor(int(fx), int(fy)));
+            }
+        }
+        Bitmap out = dst;
+        stretchCopy(out, dx, dy, dw, dh, same ? out : src, sx, sy, sw, sh);
+        expectPixels(out, expected, same ? "stretch same" : "stretch", round);
+
+        auto fits = [](i64 v) { return v >= INT_MIN && v <= INT_MAX; };
+        if (fits(i64(dx) + dw) && fits(i64(dy) + dh) && fits(i64(sx) + sw) && fits(i64(sy) + sh)) {
+            const Rect to{dx, dy, dx + dw, dy + dh};
+            const Rect from{sx, sy, sx + sw, sy + sh};
+            Bitmap viaRect = dst;
+            stretchCopy(viaRect, to, same ? viaRect : src, from);
+            expectPixels(viaRect, expected, "stretch rect", round);
+            if (!same) {
+                Bitmap32 v(dst.width(), dst.height());
+                drawBitmap(v, {0, 0}, dst);
+                stretchCopy(v, to, src, from);
+                expectPixels(v, expected, "stretch 32", round);
+            }
+        }
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(CanvasTest, StretchOfAWholeRectangleAndItsMirror) {
+    Bitmap src(4, 1);
+    for (int x = 0; x < 4; ++x) src.setPixelColor(x, 0, rgb(x, 0, 0));
+    Bitmap dst(10, 1, rgb(99, 0, 0));
+    stretchCopy(dst, {1, 0, 9, 1}, src, src.rect());  // doubled
+    stretchCopy(dst, 9, 0, -1, 1, src, 0, 0, 1, 1);   // mirrored one pixel lands left of 9
+    const int expected[] = {99, 0, 0, 1, 1, 2, 2, 3, 0, 99};
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(redOf(dst.pixelColor(x, 0)), expected[x]) << x;
+    Bitmap mirrored(4, 1);
+    stretchCopy(mirrored, Rect{4, 0, 0, 1}, src, src.rect());
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(redOf(mirrored.pixelColor(x, 0)), 3 - x);
+}
+
+TEST_F(CanvasTest, RegionTilesAndPatterns) {
+    for (int round = 0; round < 1500; ++round) {
+        const Bitmap dst = randomBitmap<Bitmap>();
+        const Bitmap src = randomBitmap<Bitmap>(5);
+        RegionBuilder builder;
+        for (int i = pick(0, 4); i > 0; --i) builder.add(randomRect());
+        const Region clip = builder.build();
+        const Point to = randomPoint();
+        const Rect r = randomRect();
+
+        Bitmap clipRef = dst, patternRef = dst, tileRef = dst;
+        const i64 tw = src.width(), th = src.height();
+        const i64 rows = tw && th ? (i64(r.bottom) - r.top) / th + 1 : 0;
+        const i64 cols = tw && th ? (i64(r.right) - r.left) / tw + 1 : 0;
+        for (int y = 0; y < dst.height(); ++y) {
+            for (int x = 0; x < dst.width(); ++x) {
+                const i64 sx = i64(x) - to.x, sy = i64(y) - to.y;
+                if (clip.contains({x, y}) && inside(src, sx, sy))
+                    clipRef.setPixelColor(x, y, src.pixelColor(int(sx), int(sy)));
+                if (clip.contains({x, y}) && !src.isEmpty())
+                    patternRef.setPixelColor(x, y, src.pixelColor(x % src.width(), y % src.height()));
+                const i64 tx = i64(x) - r.left, ty = i64(y) - r.top;
+                if (rows > 0 && cols > 0 && tx >= 0 && ty >= 0 && tx < cols * tw && ty < rows * th)
+                    tileRef.setPixelColor(x, y, src.pixelColor(int(tx % tw), int(ty % th)));
+            }
+        }
+        Bitmap a = dst;
+        copyThroughRegion(a, to, src, clip);
+        expectPixels(a, clipRef, "copyThroughRegion", round);
+        Bitmap p = dst;
+        patternFill(p, clip, src);
+        expectPixels(p, patternRef, "patternFill", round);
+        Bitmap t = dst;
+        tileDraw(t, r, src);
+        expectPixels(t, tileRef, "tileDraw", round);
+        Bitmap32 t32(dst.width(), dst.height());
+        drawBitmap(t32, {0, 0}, dst);
+        tileDraw(t32, r, src);
+        expectPixels(t32, tileRef, "tileDraw 32", round);
+
+        // The same bitmap as source and destination.
+        Bitmap self = dst, selfRef = dst;
+        for (int y = 0; y < dst.height(); ++y) {
+            for (int x = 0; x < dst.width(); ++x) {
+                const i64 sx = i64(x) - to.x, sy = i64(y) - to.y;
+                if (clip.contains({x, y}) && inside(dst, sx, sy))
+                    selfRef.setPixelColor(x, y, dst.pixelColor(int(sx), int(sy)));
+            }
+        }
+        copyThroughRegion(self, to, self, clip);
+        expectPixels(self, selfRef, "copyThroughRegion same", round);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace raster
