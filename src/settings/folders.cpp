@@ -1,0 +1,67 @@
+#include "settings/folders.h"
+
+#include <memory>
+#include <optional>
+
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/paths.h"
+#include "platform/registry_store.h"
+#include "settings/saver_setting.h"
+#include "settings/shared_routines.h"
+
+namespace settings {
+
+std::string ExeFolder;
+std::string SaverName;
+std::string SettingsFileName;
+std::string DataFolder;
+
+namespace {
+
+constexpr const char* kSaversKey = "Software\\Vantuware\\";
+
+// The default value of a registry key as a folder: nothing when the key is missing or its
+// default value is not a string, "/" alone when the value is missing or empty.
+std::optional<std::string> registryFolder(const platform::RegistryStore& registry,
+                                          const std::string& keyPath) {
+    if (!registry.keyExists(keyPath)) return std::nullopt;
+    const platform::RegistryValue* value = registry.value(keyPath, "");
+    if (!value) return std::string("/");
+    if (value->type != platform::RegistryValue::Type::String) return std::nullopt;
+    return value->text + "/";
+}
+
+std::string findDataFolder() {
+    const platform::RegistryStore registry =
+        platform::RegistryStore::open(platform::RegistryRoot::LocalMachine);
+    std::optional<std::string> folder = registryFolder(registry, kSaversKey + SaverName);
+    if (!folder) folder = registryFolder(registry, std::string(kSaversKey) + "VantuPro");
+    if (folder && folder->size() >= 3) return *folder;
+
+    const std::string& root = platform::processEnvironment().programFilesFolder;
+    const std::string pro = root + kProDataFolder;
+    return platform::folderExists(pro) ? pro : root + kDataFolder;
+}
+
+}  // namespace
+
+std::string GetExeFolder() {
+    return std::string(platform::nativeFolderPart(platform::processEnvironment().programPath));
+}
+
+void InitFolders() {
+    for (StringList* list : {&SaverSetting.Pictures, &SaverSetting.Music, &SaverSetting.Flash,
+                             &SaverSetting.Video, &SaverSetting.Web}) {
+        list->clear();
+    }
+    ExeFolder = GetExeFolder();
+    // Linux has no short 8.3 names: the name started under is the long one.
+    SaverName = NameWithoutExt(platform::processEnvironment().programPath);
+    SettingsFileName = ExeFolder + SaverName + ".002";
+    DataFolder = findDataFolder();
+    SaverSetting.TempImageFile = ExeFolder + "tempimagefile";
+    if (!SettingsFile) SettingsFile = std::make_unique<ProfileFile>(SettingsFileName);
+}
+
+}  // namespace settings

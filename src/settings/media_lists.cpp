@@ -1,0 +1,114 @@
+#include "settings/media_lists.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/ascii_case.h"
+#include "platform/file_system.h"
+#include "platform/paths.h"
+#include "settings/folders.h"
+#include "settings/profile_file.h"
+#include "settings/shared_routines.h"
+
+namespace settings {
+namespace {
+
+constexpr std::string_view kResourcePrefix = "(Resource) ";
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from)) {
+        result += text.substr(0, at);
+        result += to;
+        text.remove_prefix(at + from.size());
+    }
+    result += text;
+    return result;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+bool ResolveMediaEntry(std::string& entry) {
+    entry = replaceAll(entry, "**", "=");
+    if (entry.empty()) return false;
+    if (entry.find("://") != std::string::npos) return true;
+    if (entry.back() == '\\' || entry.back() == '/') {
+        std::string folder = platform::withFinalSeparator(entry);
+        if (!platform::folderExists(folder)) return false;
+        entry = std::move(folder);
+        return true;
+    }
+    if (startsWith(entry, kResourcePrefix)) {
+        return platform::fileExists(entry.substr(kResourcePrefix.size()));
+    }
+    if (platform::fileExists(entry)) return true;
+
+    const std::string name(platform::fileNamePart(entry));
+    for (const std::string& folder : {ExeFolder, DataFolder + "sample/"}) {
+        std::string candidate = folder + name;
+        if (platform::fileExists(candidate)) {
+            entry = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReadMediaList(std::string_view section, StringList& list) {
+    if (!SettingsFile) return;
+    const bool pictures = &list == &SaverSetting.Pictures;
+    const bool web = &list == &SaverSetting.Web;
+    for (const std::string& key : SettingsFile->readSectionKeys(section)) {
+        std::string entry = key;
+        if (!ResolveMediaEntry(entry)) continue;
+        if (!SettingsFile->readBool(section, key, true)) continue;
+        if ((pictures || web) && platform::folderExists(entry)) {
+            if (pictures) {
+                AddPictureFolder(entry, list);
+            } else {
+                AddUrlShortcuts(entry, list);
+            }
+            continue;
+        }
+        if (web && startsWith(entry, kResourcePrefix)) continue;
+        list.push_back(std::move(entry));
+    }
+}
+
+void AddPictureFolder(std::string_view folder, StringList& list) {
+    const std::string prefix = platform::withFinalSeparator(folder);
+    if (!platform::folderExists(prefix)) return;
+    // Paths on Linux are case-sensitive: two names that differ only in case are two files, so
+    // the duplicate test compares exactly.
+    std::unordered_set<std::string> present(list.begin(), list.end());
+    StringList names;
+    for (std::string_view mask : {"*.jpg", "*.gif", "*.bmp"}) {
+        ListFiles(prefix, mask, names);
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            const int folded = platform::compareNoCase(a, b);
+            return folded != 0 ? folded < 0 : a < b;
+        });
+        for (const std::string& name : names) {
+            std::string path = prefix + name;
+            if (present.insert(path).second) list.push_back(std::move(path));
+        }
+    }
+}
+
+void AddUrlShortcuts(std::string_view folder, StringList& list) {
+    const std::string prefix = platform::withFinalSeparator(folder);
+    if (!platform::folderExists(prefix)) return;
+    StringList names;
+    ListFiles(prefix, "*.url", names);
+    for (const std::string& name : names) {
+        std::string url = ProfileFile(prefix + name).readString("InternetShortcut", "URL", "");
+        if (!url.empty()) list.push_back(std::move(url));
+    }
+}
+
+}  // namespace settings

@@ -1,0 +1,50 @@
+#include "settings/settings_file.h"
+
+#include "raster/random.h"
+#include "settings/folders.h"
+#include "settings/media_lists.h"
+#include "settings/saver_setting.h"
+#include "settings/setting_keys.h"
+
+namespace settings {
+
+TSaverSetting SaverSetting;
+std::unique_ptr<ProfileFile> SettingsFile;
+
+namespace {
+
+bool isFullPath(const std::string& path) {
+    return path.front() == '/' || path.find(':') != std::string::npos;
+}
+
+}  // namespace
+
+void LoadAllSettings() {
+    raster::RandomizeFromClock();
+    InitFolders();
+    ReadMediaList("Pictures", SaverSetting.Pictures);
+    ReadMediaList("Music", SaverSetting.Music);
+    ReadMediaList("Flash", SaverSetting.Flash);
+    ReadMediaList("Video", SaverSetting.Video);
+    ReadMediaList("Web", SaverSetting.Web);
+    ReadSettings();
+}
+
+void ReadSettings() {
+    // Before InitFolders there is no file: every key takes its default.
+    static const ProfileFile noFile{std::string()};
+    const ProfileFile& file = SettingsFile ? *SettingsFile : noFile;
+    for (const SettingKey& key : SettingKeys()) ReadSettingKey(file, key, DataFolder, SaverSetting);
+    std::string& background = SaverSetting.Back_Image_Filename;
+    if (!background.empty() && !isFullPath(background)) background = DataFolder + background;
+}
+
+void SaveSettings() {
+    if (!SettingsFile) return;
+    for (const SettingKey& key : SettingKeys()) {
+        if (key.saved && !WriteSettingKey(*SettingsFile, key, SaverSetting)) break;
+    }
+    SettingsFile->flush();
+}
+
+}  // namespace settings

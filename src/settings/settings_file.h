@@ -1,0 +1,19 @@
+#pragma once
+
+namespace settings {
+
+// Start-up loading, once per process: seeds the random generator from the clock, runs
+// InitFolders, reads the list sections "Pictures", "Music", "Flash", "Video" and "Web" into
+// their lists (ReadMediaList), then every key (ReadSettings).
+void LoadAllSettings();
+
+// Fills every key field of SaverSetting from SettingsFile; missing or unusable values give the
+// defaults. A "Back_Image_Filename" that is neither absolute nor holds a ':' (a drive letter or
+// a scheme) is taken relative to DataFolder.
+void ReadSettings();
+
+// Writes every saved key back to SettingsFile in the table's order, then replaces the file in
+// one step. A failure stops the writing silently; the file on disk stays complete.
+void SaveSettings();
+
+}  // namespace settings

@@ -1,0 +1,91 @@
+#include "settings/saver_fixture.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <algorithm>
+
+#include "platform/environment.h"
+#include "settings/folders.h"
+#include "settings/saver_setting.h"
+
+namespace settings_test {
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "settings-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    m_path = pattern + "/";
+}
+
+TempFolder::~TempFolder() {
+    std::error_code error;
+    // Folders a test made unreadable must be opened again to be removed.
+    for (auto it = fs::recursive_directory_iterator(m_path, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    }
+    fs::remove_all(m_path, error);
+}
+
+std::string TempFolder::write(std::string_view relative, std::string_view contents) const {
+    const fs::path path = m_path + std::string(relative);
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(contents.data(), std::streamsize(contents.size()));
+    return path.string();
+}
+
+std::string TempFolder::makeFolder(std::string_view relative) const {
+    const std::string path = m_path + std::string(relative);
+    fs::create_directories(path);
+    return path;
+}
+
+std::string TempFolder::read(std::string_view relative) const {
+    std::ifstream in(m_path + std::string(relative), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> TempFolder::tree() const {
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(m_path, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        paths.push_back(it->path().lexically_relative(m_path).string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+void SaverTest::SetUp() { setProgramName("My Saver"); }
+
+void SaverTest::TearDown() {
+    settings::SettingsFile.reset();
+    settings::SaverSetting = {};
+    platform::setProcessEnvironment(platform::Environment::fromProcess(nullptr));
+}
+
+void SaverTest::setProgramName(std::string_view name) {
+    temp.makeFolder("saver");
+    platform::Environment environment;
+    environment.programPath = temp / "saver/" + std::string(name);
+    environment.localMachineRegistry = temp / "etc/vantuware/system.reg";
+    environment.currentUserRegistry = temp / "home/.config/vantuware/user.reg";
+    environment.programFilesFolder = temp / "share/";
+    platform::setProcessEnvironment(environment);
+
+    settings::SettingsFile.reset();
+    settings::SaverSetting = {};
+    settings::ExeFolder.clear();
+    settings::SaverName.clear();
+    settings::SettingsFileName.clear();
+    settings::DataFolder.clear();
+}
+
+}  // namespace settings_test
