@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,11 +37,7 @@ StartState parseArguments(const std::vector<std::string>& args, WindowId (*foreg
 void ParseCommandLine(const std::vector<std::string>& args, WindowId (*foregroundWindow)());
 
 // A window number: decimal, or hexadecimal after "$" (also "0x"); 0 when it is not a number.
+// Hexadecimal ids take all 32 bits, as X11 window ids may.
 WindowId ReadHostWindow(const std::string& text);
-
-// The standard string-to-integer conversion: optional blanks and sign, then decimal digits,
-// "$" or "0x"/"0X" and hexadecimal digits; nothing after them. Hexadecimal values take all 32
-// bits (so $FFFFFFFF is -1); decimal values must fit.
-std::optional<std::int32_t> parseInteger(const std::string& text);
 
 }  // namespace app

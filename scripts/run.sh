@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the saver and runs the demo saver shipped in demo/ full screen.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+mkdir -p build/demo
+cp -r demo/. build/demo/
+ln -sf "$PWD/build/bin/imagesaver" "build/demo/Demo Saver"
+exec "build/demo/Demo Saver" /s "$@"
