@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,14 @@ inline bool isSolid(const raster::Bitmap& bitmap, raster::ColorRef color) {
         for (int x = 0; x < bitmap.width(); ++x) {
             if (bitmap.pixelColor(x, y) != color) return false;
         }
+    }
+    return true;
+}
+
+inline bool samePixels(const raster::Bitmap& a, const raster::Bitmap& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y) {
+        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 3) != 0) return false;
     }
     return true;
 }
