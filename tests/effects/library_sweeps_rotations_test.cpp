@@ -21,7 +21,7 @@ constexpr double kPi = std::numbers::pi;
 // The sweep's sector about (400, 300) with radius 500, as the styles call it at progress p.
 std::vector<Point> sweepSector(int p, int direction) {
     std::vector<Point> points;
-    effects::SectorPoints(400, 300, 500, -kPi / 2, direction * (p * kPi / 50) - kPi / 2, p,
+    effects::sectorPoints(400, 300, 500, -kPi / 2, direction * (p * kPi / 50) - kPi / 2, p,
                           points);
     return points;
 }
@@ -51,7 +51,7 @@ TEST(SectorPoints, MatchTheSweepExamples) {
         EXPECT_EQ(points.back(), c.last) << c.name;
     }
     std::vector<Point> none;
-    effects::SectorPoints(400, 300, 500, 0, 1, 0, none);
+    effects::sectorPoints(400, 300, 500, 0, 1, 0, none);
     EXPECT_EQ(none, (std::vector<Point>{{400, 300}}));
 }
 
@@ -64,7 +64,7 @@ TEST(CeilSqrt, IsTheHalfDiagonalRoundedUp) {
                          Case{400 * 400 + 300 * 300, 500}, Case{250001, 501},
                          Case{std::int64_t(46340) * 46340, 46340},
                          Case{std::int64_t(46340) * 46340 + 1, 46341}}) {
-        EXPECT_EQ(effects::CeilSqrt(c.n), c.root) << c.n;
+        EXPECT_EQ(effects::ceilSqrt(c.n), c.root) << c.n;
     }
 }
 
@@ -119,7 +119,7 @@ std::vector<Point> polygonOf(int style, int W, int H, int p) {
         case 144: {
             const int radius = int(std::ceil(std::sqrt(double(cx) * cx + double(cy) * cy)));
             const double direction = style == 143 ? 1 : -1;
-            effects::SectorPoints(cx, cy, radius, -kPi / 2, direction * (p * kPi / 50) - kPi / 2,
+            effects::sectorPoints(cx, cy, radius, -kPi / 2, direction * (p * kPi / 50) - kPi / 2,
                                   p, points);
             return points;
         }

@@ -10,7 +10,7 @@ int roundHalfEven(double v) { return int(std::nearbyint(v)); }
 
 }  // namespace
 
-void SectorPoints(int CX, int CY, int Radius, double StartAngle, double EndAngle, int Count,
+void sectorPoints(int CX, int CY, int Radius, double StartAngle, double EndAngle, int Count,
                   std::vector<raster::Point>& points) {
     points.clear();
     points.push_back({CX, CY});
@@ -27,7 +27,7 @@ void SectorPoints(int CX, int CY, int Radius, double StartAngle, double EndAngle
 void CreateSectorRegion(int CX, int CY, int Radius, double StartAngle, double EndAngle,
                         int Count, raster::Region& region) {
     thread_local std::vector<raster::Point> points;
-    SectorPoints(CX, CY, Radius, StartAngle, EndAngle, Count, points);
+    sectorPoints(CX, CY, Radius, StartAngle, EndAngle, Count, points);
     region.setPolygon(points, raster::FillRule::Winding);
 }
 
@@ -42,7 +42,7 @@ void RotatePoints(std::span<raster::Point> points, int LastIndex, int CX, int CY
     }
 }
 
-int CeilSqrt(std::int64_t n) {
+int ceilSqrt(std::int64_t n) {
     if (n <= 0) return 0;
     auto r = std::int64_t(std::sqrt(double(n)));
     while (r * r < n) ++r;

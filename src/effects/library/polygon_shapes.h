@@ -16,10 +16,10 @@ namespace effects {
 // The fan of a circular sector: points[0] is the centre (CX, CY), then Count points on the
 // circle of `Radius` at StartAngle + k * (EndAngle - StartAngle) / Count for k = 0..Count-1.
 // The last point thus lies one angle step short of EndAngle. Count <= 0 gives the centre alone.
-void SectorPoints(int CX, int CY, int Radius, double StartAngle, double EndAngle, int Count,
+void sectorPoints(int CX, int CY, int Radius, double StartAngle, double EndAngle, int Count,
                   std::vector<raster::Point>& points);
 
-// region := the polygon of SectorPoints, winding rule. Fewer than three points cover nothing.
+// region := the polygon of sectorPoints, winding rule. Fewer than three points cover nothing.
 void CreateSectorRegion(int CX, int CY, int Radius, double StartAngle, double EndAngle,
                         int Count, raster::Region& region);
 
@@ -28,6 +28,6 @@ void CreateSectorRegion(int CX, int CY, int Radius, double StartAngle, double En
 void RotatePoints(std::span<raster::Point> points, int LastIndex, int CX, int CY, double Angle);
 
 // The smallest integer whose square is at least n (n >= 0).
-int CeilSqrt(std::int64_t n);
+int ceilSqrt(std::int64_t n);
 
 }  // namespace effects

@@ -33,7 +33,7 @@ void sweep(int direction, raster::Bitmap& Work, const raster::Bitmap& NewPicture
     if (m.W <= 0 || m.H <= 0) return;
     const int cx = m.W / 2;
     const int cy = m.H / 2;
-    const int radius = CeilSqrt(std::int64_t(cx) * cx + std::int64_t(cy) * cy);
+    const int radius = ceilSqrt(std::int64_t(cx) * cx + std::int64_t(cy) * cy);
     const double start = -kPi / 2;
     const double end = direction * turnOf(Progress) - kPi / 2;
     CreateSectorRegion(cx, cy, radius, start, end, Progress, procScratch().piece);
