@@ -64,6 +64,10 @@ void ReadMediaList(std::string_view section, StringList& list) {
     const bool pictures = &list == &SaverSetting.Pictures;
     const bool web = &list == &SaverSetting.Web;
     for (const std::string& key : SettingsFile->readSectionKeys(section)) {
+        // The last name of a list that overflows the key-list limit comes back cut. Cut, it
+        // could name a folder ("/pics/a.jpg" cut to "/pics/") or a bare URL scheme and be
+        // taken as such; a name that is no key of the section is dropped instead.
+        if (!SettingsFile->valueExists(section, key)) continue;
         std::string entry = key;
         if (!ResolveMediaEntry(entry)) continue;
         if (!SettingsFile->readBool(section, key, true)) continue;

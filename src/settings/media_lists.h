@@ -16,7 +16,8 @@ namespace settings {
 // file tests, never folders.
 bool ResolveMediaEntry(std::string& entry);
 
-// Fills `list` from the keys of `section` in file order: each key resolved with
+// Fills `list` from the keys of `section` in file order (a name cut by the key-list limit is
+// dropped): each key resolved with
 // ResolveMediaEntry and kept only when its value (read with the key as stored) is true or
 // missing. A folder in Pictures is expanded with AddPictureFolder, a folder in Web with
 // AddUrlShortcuts; Web drops resource entries; every other entry is appended as resolved.

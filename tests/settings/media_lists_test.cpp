@@ -109,6 +109,14 @@ TEST_F(MediaListsTest, EntriesAreResolvedAndFilteredByTheirForm) {
     }
 }
 
+TEST_F(MediaListsTest, ANameCutByTheKeyListLimitIsDropped) {
+    // A first name sized so that the cut leaves exactly the folder of the second: 16,383 bytes
+    // before the list's last zero byte, minus the folder's length and the cut name's zero byte.
+    const std::string filler(16383 - pics.size() - 1 - 1, 'z');
+    EXPECT_TRUE(load("Pictures", {filler + "=1", pics + "a.jpg=1", pics + "b.JPG=1"}).empty());
+    EXPECT_EQ(settings::SettingsFile->readSectionKeys("Pictures").back(), pics);
+}
+
 TEST_F(MediaListsTest, AWebFolderYieldsTheAddressesOfItsShortcuts) {
     temp.write("links/one.url", "[InternetShortcut]\r\nURL=http://one.example/\r\n");
     temp.write("links/Two.URL", "[internetshortcut]\nurl=\"http://two.example/\"\n");
