@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   qt6-image-formats-plugins qt6-qpa-plugins
   libjpeg62-turbo-dev
+  fonts-liberation2 fonts-croscore fonts-dejavu-core fonts-comic-neue fonts-wine
+  clang-14 libclang-rt-14-dev
   xvfb xauth
 )
 
