@@ -29,11 +29,13 @@ class SaverOnDisk {
 public:
     SaverOnDisk() {
         std::string pattern = (fs::temp_directory_path() / "settings-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
         m_root = pattern + "/";
         fs::create_directories(m_root + "saver");
         fs::create_directories(m_root + "pics");
-        for (int i = 0; i < kPictures; ++i) std::ofstream(picture(i));
+        for (int i = 0; i < kPictures; ++i)
+            std::ofstream(picture(i));
 
         platform::Environment environment;
         environment.programPath = m_root + "saver/My Saver";
@@ -53,16 +55,19 @@ public:
     void writeSettings(bool folderEntry) const {
         std::ofstream out(m_root + "saver/My Saver.002", std::ios::binary);
         out << "[Set]\r\nuseeffects=";
-        for (int style = 1; style <= 150; ++style) out << style << ',';
+        for (int style = 1; style <= 150; ++style)
+            out << style << ',';
         out << "\r\n";
-        for (int i = 0; i < kKeys - 10; ++i) out << "Key" << i << "=" << i * 31 << "\r\n";
+        for (int i = 0; i < kKeys - 10; ++i)
+            out << "Key" << i << "=" << i * 31 << "\r\n";
         out << "[Caption]\r\nPosition=1\r\nX=20\r\nY=30\r\nFontName=Arial\r\nFontSize=12\r\n"
                "FontColor=255\r\nFontBold=1\r\nFontItalic=0\r\nFontUnderline=0\r\n\r\n";
         out << "[Pictures]\r\n";
         if (folderEntry) {
             out << m_root << "pics/=1\r\n";
         } else {
-            for (int i = 0; i < kPictures; ++i) out << picture(i) << "=1\r\n";
+            for (int i = 0; i < kPictures; ++i)
+                out << picture(i) << "=1\r\n";
         }
     }
 
@@ -81,8 +86,12 @@ void load(benchmark::State& state, bool folderEntry) {
     state.counters["pictures"] = double(settings::SaverSetting.Pictures.size());
 }
 
-void BM_LoadFileEntries(benchmark::State& state) { load(state, false); }
-void BM_LoadFolderEntry(benchmark::State& state) { load(state, true); }
+void BM_LoadFileEntries(benchmark::State& state) {
+    load(state, false);
+}
+void BM_LoadFolderEntry(benchmark::State& state) {
+    load(state, true);
+}
 
 BENCHMARK(BM_LoadFileEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFolderEntry)->Unit(benchmark::kMillisecond);

@@ -16,7 +16,8 @@ namespace {
 std::string currentFolder() {
     std::string buffer(4096, '\0');
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return "/";
+        if (errno != ERANGE)
+            return "/";
         buffer.resize(buffer.size() * 2);
     }
     buffer.resize(buffer.find('\0'));
@@ -26,14 +27,17 @@ std::string currentFolder() {
 std::string runningBinaryPath() {
     std::string buffer(4096, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n <= 0 || std::size_t(n) >= buffer.size()) return {};
+    if (n <= 0 || std::size_t(n) >= buffer.size())
+        return {};
     buffer.resize(std::size_t(n));
     return buffer;
 }
 
 const char* homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* entry = ::getpwuid(::getuid())) return entry->pw_dir;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::getuid()))
+        return entry->pw_dir;
     return nullptr;
 }
 
@@ -49,22 +53,27 @@ Environment Environment::fromProcess(const char* argv0) {
     const char* path = std::getenv("PATH");
     environment.programPath =
         resolveStartPath(argv0 ? argv0 : "", currentFolder(), path ? path : "");
-    if (environment.programPath.empty()) environment.programPath = runningBinaryPath();
+    if (environment.programPath.empty())
+        environment.programPath = runningBinaryPath();
 
     environment.localMachineRegistry =
         systemConfigFolder(std::getenv("XDG_CONFIG_DIRS")) + "/vantuware/system.reg";
     const std::string userFolder = userConfigFolder(std::getenv("XDG_CONFIG_HOME"), homeFolder());
-    if (!userFolder.empty()) environment.currentUserRegistry = userFolder + "/vantuware/user.reg";
+    if (!userFolder.empty())
+        environment.currentUserRegistry = userFolder + "/vantuware/user.reg";
     environment.programFilesFolder = "/usr/share/";
     return environment;
 }
 
 const Environment& processEnvironment() {
     std::optional<Environment>& environment = installed();
-    if (!environment) environment = Environment::fromProcess(nullptr);
+    if (!environment)
+        environment = Environment::fromProcess(nullptr);
     return *environment;
 }
 
-void setProcessEnvironment(Environment environment) { installed() = std::move(environment); }
+void setProcessEnvironment(Environment environment) {
+    installed() = std::move(environment);
+}
 
 }  // namespace platform

@@ -15,7 +15,9 @@
 namespace platform {
 namespace {
 
-std::int64_t nanoseconds(const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+std::int64_t nanoseconds(const timespec& t) {
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 FileStamp stampOf(const struct stat& st) {
     return {true,
@@ -33,7 +35,8 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
@@ -51,7 +54,8 @@ bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         bytes.remove_prefix(std::size_t(n));
@@ -87,11 +91,13 @@ bool folderExists(const std::string& path) {
 std::vector<FolderEntry> listFolder(const std::string& folder) {
     std::vector<FolderEntry> entries;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return entries;
+    if (!dir)
+        return entries;
     const std::string prefix = withFinalSeparator(folder);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == "..")
+            continue;
         bool isFile = entry->d_type == DT_REG;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             isFile = fileExists(prefix + std::string(name));
@@ -104,7 +110,8 @@ std::vector<FolderEntry> listFolder(const std::string& folder) {
 
 FileStamp fileStamp(const std::string& path) {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
     return stampOf(st);
 }
 
@@ -113,7 +120,7 @@ FileContents readWholeFile(const std::string& path) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) {
         result.status = (errno == ENOENT || errno == ENOTDIR) ? FileContents::Status::Missing
-                                                               : FileContents::Status::Unreadable;
+                                                              : FileContents::Status::Unreadable;
         return result;
     }
     struct stat st {};
@@ -126,9 +133,11 @@ FileContents readWholeFile(const std::string& path) {
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             result.bytes.clear();
             result.status = FileContents::Status::Unreadable;
             return result;
@@ -143,7 +152,8 @@ bool replaceFile(const std::string& path, std::string_view contents) {
     const std::string target = replacementTarget(path);
     const std::string folder(nativeFolderPart(target));
     const std::string name(fileNamePart(target));
-    if (name.empty()) return false;
+    if (name.empty())
+        return false;
 
     // A name no other writer uses: this process, a per-process counter, and O_EXCL.
     static std::atomic<unsigned> counter{0};
@@ -153,9 +163,11 @@ bool replaceFile(const std::string& path, std::string_view contents) {
         temporary = folder + "." + name + "." + std::to_string(::getpid()) + "." +
                     std::to_string(counter++) + ".new";
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST)
+            return false;
     }
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     Descriptor file(fd);
 
     struct stat old {};
@@ -171,8 +183,10 @@ bool replaceFile(const std::string& path, std::string_view contents) {
         return false;
     }
     // Make the rename itself durable; a failure here no longer affects the file's content.
-    Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) ::fsync(dir.get());
+    Descriptor dir(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        ::fsync(dir.get());
     return true;
 }
 

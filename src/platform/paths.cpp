@@ -6,11 +6,14 @@
 
 namespace platform {
 
-bool isPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+bool isPathSeparator(char c) {
+    return c == '\\' || c == '/' || c == ':';
+}
 
 std::string_view fileNamePart(std::string_view path) {
     for (std::size_t i = path.size(); i > 0; --i) {
-        if (isPathSeparator(path[i - 1])) return path.substr(i);
+        if (isPathSeparator(path[i - 1]))
+            return path.substr(i);
     }
     return path;
 }
@@ -22,7 +25,8 @@ std::string_view nativeFolderPart(std::string_view path) {
 
 std::string withFinalSeparator(std::string_view folder) {
     std::string result(folder);
-    if (result.empty()) return result;
+    if (result.empty())
+        return result;
     if (result.back() == '\\') {
         result.back() = '/';
     } else if (result.back() != '/') {
@@ -46,7 +50,8 @@ std::string cleanAbsolute(std::string_view base, std::string_view path) {
     std::size_t pos = 0;
     while (pos < joined.size()) {
         std::size_t next = joined.find('/', pos);
-        if (next == std::string::npos) next = joined.size();
+        if (next == std::string::npos)
+            next = joined.size();
         const std::string_view part(joined.data() + pos, next - pos);
         if (!part.empty() && part != ".") {
             result += '/';
@@ -57,26 +62,33 @@ std::string cleanAbsolute(std::string_view base, std::string_view path) {
     return result.empty() ? "/" : result;
 }
 
-bool isExecutableFile(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+bool isExecutableFile(const std::string& path) {
+    return ::access(path.c_str(), X_OK) == 0;
+}
 
 }  // namespace
 
 std::string resolveStartPath(std::string_view argv0, std::string_view currentFolder,
                              std::string_view searchPath) {
-    if (argv0.empty()) return {};
-    if (argv0.find('/') != std::string_view::npos) return cleanAbsolute(currentFolder, argv0);
+    if (argv0.empty())
+        return {};
+    if (argv0.find('/') != std::string_view::npos)
+        return cleanAbsolute(currentFolder, argv0);
 
     // A bare name: the shell (or execvp) found it in PATH, where an empty entry means the
     // current folder.
     std::size_t pos = 0;
     while (pos <= searchPath.size()) {
         std::size_t next = searchPath.find(':', pos);
-        if (next == std::string_view::npos) next = searchPath.size();
+        if (next == std::string_view::npos)
+            next = searchPath.size();
         std::string_view folder = searchPath.substr(pos, next - pos);
-        if (folder.empty()) folder = ".";
-        std::string candidate = cleanAbsolute(currentFolder, std::string(folder) + "/" +
-                                                                 std::string(argv0));
-        if (isExecutableFile(candidate)) return candidate;
+        if (folder.empty())
+            folder = ".";
+        std::string candidate =
+            cleanAbsolute(currentFolder, std::string(folder) + "/" + std::string(argv0));
+        if (isExecutableFile(candidate))
+            return candidate;
         pos = next + 1;
     }
     return {};
@@ -87,17 +99,21 @@ std::string systemConfigFolder(const char* xdgConfigDirs) {
     std::size_t pos = 0;
     while (pos < dirs.size()) {
         std::size_t next = dirs.find(':', pos);
-        if (next == std::string_view::npos) next = dirs.size();
+        if (next == std::string_view::npos)
+            next = dirs.size();
         const std::string_view folder = dirs.substr(pos, next - pos);
-        if (!folder.empty() && folder.front() == '/') return std::string(folder);
+        if (!folder.empty() && folder.front() == '/')
+            return std::string(folder);
         pos = next + 1;
     }
     return "/etc/xdg";
 }
 
 std::string userConfigFolder(const char* xdgConfigHome, const char* home) {
-    if (xdgConfigHome && xdgConfigHome[0] == '/') return xdgConfigHome;
-    if (home && home[0] == '/') return std::string(home) + "/.config";
+    if (xdgConfigHome && xdgConfigHome[0] == '/')
+        return xdgConfigHome;
+    if (home && home[0] == '/')
+        return std::string(home) + "/.config";
     return {};
 }
 

@@ -25,10 +25,13 @@ constexpr const char* kSaversKey = "Software\\Vantuware\\";
 // default value is not a string, "/" alone when the value is missing or empty.
 std::optional<std::string> registryFolder(const platform::RegistryStore& registry,
                                           const std::string& keyPath) {
-    if (!registry.keyExists(keyPath)) return std::nullopt;
+    if (!registry.keyExists(keyPath))
+        return std::nullopt;
     const platform::RegistryValue* value = registry.value(keyPath, "");
-    if (!value) return std::string("/");
-    if (value->type != platform::RegistryValue::Type::String) return std::nullopt;
+    if (!value)
+        return std::string("/");
+    if (value->type != platform::RegistryValue::Type::String)
+        return std::nullopt;
     return value->text + "/";
 }
 
@@ -36,8 +39,10 @@ std::string findDataFolder() {
     const platform::RegistryStore registry =
         platform::RegistryStore::open(platform::RegistryRoot::LocalMachine);
     std::optional<std::string> folder = registryFolder(registry, kSaversKey + SaverName);
-    if (!folder) folder = registryFolder(registry, std::string(kSaversKey) + "VantuPro");
-    if (folder && folder->size() >= 3) return *folder;
+    if (!folder)
+        folder = registryFolder(registry, std::string(kSaversKey) + "VantuPro");
+    if (folder && folder->size() >= 3)
+        return *folder;
 
     const std::string& root = platform::processEnvironment().programFilesFolder;
     const std::string pro = root + kProDataFolder;
@@ -61,7 +66,8 @@ void InitFolders() {
     SettingsFileName = ExeFolder + SaverName + ".002";
     DataFolder = findDataFolder();
     SaverSetting.TempImageFile = ExeFolder + "tempimagefile";
-    if (!SettingsFile) SettingsFile = std::make_unique<ProfileFile>(SettingsFileName);
+    if (!SettingsFile)
+        SettingsFile = std::make_unique<ProfileFile>(SettingsFileName);
 }
 
 }  // namespace settings

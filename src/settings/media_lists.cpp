@@ -35,18 +35,22 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 bool ResolveMediaEntry(std::string& entry) {
     entry = replaceAll(entry, "**", "=");
-    if (entry.empty()) return false;
-    if (entry.find("://") != std::string::npos) return true;
+    if (entry.empty())
+        return false;
+    if (entry.find("://") != std::string::npos)
+        return true;
     if (entry.back() == '\\' || entry.back() == '/') {
         std::string folder = platform::withFinalSeparator(entry);
-        if (!platform::folderExists(folder)) return false;
+        if (!platform::folderExists(folder))
+            return false;
         entry = std::move(folder);
         return true;
     }
     if (startsWith(entry, kResourcePrefix)) {
         return platform::fileExists(entry.substr(kResourcePrefix.size()));
     }
-    if (platform::fileExists(entry)) return true;
+    if (platform::fileExists(entry))
+        return true;
 
     const std::string name(platform::fileNamePart(entry));
     for (const std::string& folder : {ExeFolder, DataFolder + "sample/"}) {
@@ -60,17 +64,21 @@ bool ResolveMediaEntry(std::string& entry) {
 }
 
 void ReadMediaList(std::string_view section, StringList& list) {
-    if (!SettingsFile) return;
+    if (!SettingsFile)
+        return;
     const bool pictures = &list == &SaverSetting.Pictures;
     const bool web = &list == &SaverSetting.Web;
     for (const std::string& key : SettingsFile->readSectionKeys(section)) {
         // The last name of a list that overflows the key-list limit comes back cut. Cut, it
         // could name a folder ("/pics/a.jpg" cut to "/pics/") or a bare URL scheme and be
         // taken as such; a name that is no key of the section is dropped instead.
-        if (!SettingsFile->valueExists(section, key)) continue;
+        if (!SettingsFile->valueExists(section, key))
+            continue;
         std::string entry = key;
-        if (!ResolveMediaEntry(entry)) continue;
-        if (!SettingsFile->readBool(section, key, true)) continue;
+        if (!ResolveMediaEntry(entry))
+            continue;
+        if (!SettingsFile->readBool(section, key, true))
+            continue;
         if ((pictures || web) && platform::folderExists(entry)) {
             if (pictures) {
                 AddPictureFolder(entry, list);
@@ -79,14 +87,16 @@ void ReadMediaList(std::string_view section, StringList& list) {
             }
             continue;
         }
-        if (web && startsWith(entry, kResourcePrefix)) continue;
+        if (web && startsWith(entry, kResourcePrefix))
+            continue;
         list.push_back(std::move(entry));
     }
 }
 
 void AddPictureFolder(std::string_view folder, StringList& list) {
     const std::string prefix = platform::withFinalSeparator(folder);
-    if (!platform::folderExists(prefix)) return;
+    if (!platform::folderExists(prefix))
+        return;
     // Paths on Linux are case-sensitive: two names that differ only in case are two files, so
     // the duplicate test compares exactly.
     std::unordered_set<std::string> present(list.begin(), list.end());
@@ -99,19 +109,22 @@ void AddPictureFolder(std::string_view folder, StringList& list) {
         });
         for (const std::string& name : names) {
             std::string path = prefix + name;
-            if (present.insert(path).second) list.push_back(std::move(path));
+            if (present.insert(path).second)
+                list.push_back(std::move(path));
         }
     }
 }
 
 void AddUrlShortcuts(std::string_view folder, StringList& list) {
     const std::string prefix = platform::withFinalSeparator(folder);
-    if (!platform::folderExists(prefix)) return;
+    if (!platform::folderExists(prefix))
+        return;
     StringList names;
     ListFiles(prefix, "*.url", names);
     for (const std::string& name : names) {
         std::string url = ProfileFile(prefix + name).readString("InternetShortcut", "URL", "");
-        if (!url.empty()) list.push_back(std::move(url));
+        if (!url.empty())
+            list.push_back(std::move(url));
     }
 }
 

@@ -31,16 +31,19 @@ LineShape shapeOf(std::string_view text) {
     LineShape shape;
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
-    if (begin == end) return shape;
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    if (begin == end)
+        return shape;
     if (text[begin] == ';') {
         shape.kind = LineShape::Kind::Comment;
         return shape;
     }
     if (text[begin] == '[') {
         const std::size_t close = text.substr(0, end).rfind(']');
-        if (close != std::string_view::npos && close > begin) {
+        if (close != std::string_view::npos) {
             shape.kind = LineShape::Kind::Section;
             shape.nameBegin = begin + 1;
             shape.nameEnd = close;
@@ -57,9 +60,11 @@ LineShape shapeOf(std::string_view text) {
     }
     shape.equals = equals;
     shape.nameEnd = equals;
-    while (shape.nameEnd > begin && isBlank(text[shape.nameEnd - 1])) --shape.nameEnd;
+    while (shape.nameEnd > begin && isBlank(text[shape.nameEnd - 1]))
+        --shape.nameEnd;
     shape.valueBegin = equals + 1;
-    while (shape.valueBegin < end && isBlank(text[shape.valueBegin])) ++shape.valueBegin;
+    while (shape.valueBegin < end && isBlank(text[shape.valueBegin]))
+        ++shape.valueBegin;
     shape.valueEnd = end;
     return shape;
 }
@@ -68,15 +73,19 @@ std::string_view nameOf(std::string_view text, const LineShape& shape) {
     return text.substr(shape.nameBegin, shape.nameEnd - shape.nameBegin);
 }
 
-bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool hasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 }  // namespace
 
 ProfileFile::ProfileFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 
 void ProfileFile::refresh() const {
-    if (m_dirty) return;
-    if (m_loaded && platform::fileStamp(m_fileName) == m_stamp) return;
+    if (m_dirty)
+        return;
+    if (m_loaded && platform::fileStamp(m_fileName) == m_stamp)
+        return;
     load();
 }
 
@@ -124,10 +133,12 @@ void ProfileFile::buildIndex() const {
         if (shape.kind == LineShape::Kind::Section) {
             auto [it, added] = m_sections.try_emplace(platform::lowerAscii(nameOf(text, shape)));
             current = added ? &it->second : nullptr;
-            if (current) current->header = i;
+            if (current)
+                current->header = i;
         } else if (shape.kind == LineShape::Kind::Key && current) {
             const std::string_view name = nameOf(text, shape);
-            if (name.empty()) continue;
+            if (name.empty())
+                continue;
             current->keyLines.push_back(i);
             current->lastKey = i;
             current->keys.try_emplace(platform::lowerAscii(name), i);
@@ -144,16 +155,19 @@ const ProfileFile::Section* ProfileFile::findSection(std::string_view section) c
 std::optional<std::size_t> ProfileFile::findKey(std::string_view section,
                                                 std::string_view key) const {
     const Section* found = findSection(section);
-    if (!found) return std::nullopt;
+    if (!found)
+        return std::nullopt;
     const auto line = found->keys.find(platform::lowerAscii(key));
-    if (line == found->keys.end()) return std::nullopt;
+    if (line == found->keys.end())
+        return std::nullopt;
     return line->second;
 }
 
 std::optional<std::string> ProfileFile::readValue(std::string_view section,
                                                   std::string_view key) const {
     const std::optional<std::size_t> line = findKey(section, key);
-    if (!line) return std::nullopt;
+    if (!line)
+        return std::nullopt;
     const std::string_view text = m_lines[*line].text;
     const LineShape shape = shapeOf(text);
     std::string_view value = text.substr(shape.valueBegin, shape.valueEnd - shape.valueBegin);
@@ -177,7 +191,8 @@ std::string ProfileFile::readString(std::string_view section, std::string_view k
 std::int32_t ProfileFile::readInteger(std::string_view section, std::string_view key,
                                       std::int32_t fallback) const {
     const std::optional<std::string> value = readValue(section, key);
-    if (!value) return fallback;
+    if (!value)
+        return fallback;
     return ParseSettingInteger(*value).value_or(fallback);
 }
 
@@ -188,7 +203,8 @@ bool ProfileFile::readBool(std::string_view section, std::string_view key, bool 
 std::vector<std::string> ProfileFile::readSectionKeys(std::string_view section) const {
     std::vector<std::string> names;
     const Section* found = findSection(section);
-    if (!found) return names;
+    if (!found)
+        return names;
     // Room for the names and their zero bytes; the last byte ends the list.
     const std::size_t room = kKeyListBytes - 1;
     std::size_t used = 0;
@@ -200,26 +216,30 @@ std::vector<std::string> ProfileFile::readSectionKeys(std::string_view section) 
             used += name.size() + 1;
             continue;
         }
-        if (room - used > 1) names.emplace_back(name.substr(0, room - used - 1));
+        if (room - used > 1)
+            names.emplace_back(name.substr(0, room - used - 1));
         break;
     }
     return names;
 }
 
 void ProfileFile::appendLine(std::string text) {
-    if (!m_lines.empty() && m_lines.back().ending.empty()) m_lines.back().ending = m_newline;
+    if (!m_lines.empty() && m_lines.back().ending.empty())
+        m_lines.back().ending = m_newline;
     m_lines.push_back({std::move(text), m_newline});
 }
 
 bool ProfileFile::writeString(std::string_view section, std::string_view key,
                               std::string_view value) {
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) return false;
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+        return false;
     const LineShape keyShape = shapeOf(key);
     if (keyShape.kind != LineShape::Kind::Key || keyShape.equals != std::string_view::npos) {
         return false;
     }
     refresh();
-    if (m_unreadable) return false;
+    if (m_unreadable)
+        return false;
 
     const auto sectionIt = m_sections.find(platform::lowerAscii(section));
     if (sectionIt == m_sections.end()) {
@@ -253,8 +273,7 @@ bool ProfileFile::writeString(std::string_view section, std::string_view key,
     return true;
 }
 
-bool ProfileFile::writeInteger(std::string_view section, std::string_view key,
-                               std::int32_t value) {
+bool ProfileFile::writeInteger(std::string_view section, std::string_view key, std::int32_t value) {
     return writeString(section, key, std::to_string(value));
 }
 
@@ -263,13 +282,15 @@ bool ProfileFile::writeBool(std::string_view section, std::string_view key, bool
 }
 
 bool ProfileFile::flush() {
-    if (!m_dirty) return true;
+    if (!m_dirty)
+        return true;
     std::string contents = m_byteOrderMark;
     for (const Line& line : m_lines) {
         contents += line.text;
         contents += line.ending;
     }
-    if (!platform::replaceFile(m_fileName, contents)) return false;
+    if (!platform::replaceFile(m_fileName, contents))
+        return false;
     m_dirty = false;
     m_unreadable = false;
     m_stamp = platform::fileStamp(m_fileName);

@@ -79,9 +79,9 @@ private:
         std::string_view ending;  // "\r\n", "\n", or "" for a last line without one
     };
     struct Section {
-        std::size_t header = 0;                        // line of the first "[name]"
-        std::size_t lastKey = SIZE_MAX;                // last key line, SIZE_MAX if none
-        std::vector<std::size_t> keyLines;             // in file order, duplicates included
+        std::size_t header = 0;                             // line of the first "[name]"
+        std::size_t lastKey = SIZE_MAX;                     // last key line, SIZE_MAX if none
+        std::vector<std::size_t> keyLines;                  // in file order, duplicates included
         std::unordered_map<std::string, std::size_t> keys;  // folded name -> first line
     };
 

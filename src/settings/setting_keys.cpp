@@ -15,21 +15,20 @@ constexpr SettingKey flag(std::string_view section, std::string_view name, bool 
                           bool fallback) {
     return {section, name, SettingType::Boolean, field, fallback ? 1 : 0, {}, false, true};
 }
-constexpr SettingKey number(std::string_view section, std::string_view name,
-                            std::int32_t T::*field, std::int32_t fallback,
-                            SettingType type = SettingType::Integer) {
+constexpr SettingKey number(std::string_view section, std::string_view name, std::int32_t T::*field,
+                            std::int32_t fallback, SettingType type = SettingType::Integer) {
     return {section, name, type, field, fallback, {}, false, true};
 }
-constexpr SettingKey colour(std::string_view section, std::string_view name,
-                            std::int32_t T::*field, std::int32_t fallback) {
+constexpr SettingKey colour(std::string_view section, std::string_view name, std::int32_t T::*field,
+                            std::int32_t fallback) {
     return number(section, name, field, fallback, SettingType::Colour);
 }
-constexpr SettingKey text(std::string_view section, std::string_view name,
-                          std::string T::*field, std::string_view fallback = {}) {
+constexpr SettingKey text(std::string_view section, std::string_view name, std::string T::*field,
+                          std::string_view fallback = {}) {
     return {section, name, SettingType::String, field, 0, fallback, false, true};
 }
-constexpr SettingKey byte(std::string_view section, std::string_view name,
-                          std::uint8_t T::*field, SettingType type) {
+constexpr SettingKey byte(std::string_view section, std::string_view name, std::uint8_t T::*field,
+                          SettingType type) {
     return {section, name, type, field, 0, {}, false, true};
 }
 constexpr SettingKey unsaved(SettingKey key) {
@@ -117,7 +116,8 @@ constexpr auto kKeys = std::to_array<SettingKey>({
     flag(kSet, "Back_Mode_UseColor", &T::Back_Mode_UseColor, true),
     flag(kSet, "Back_Image_UseTiled", &T::Back_Image_UseTiled, true),
     text(kSet, "Back_Image_Filename", &T::Back_Image_Filename),
-    {kSet, "Back_Image_Path", SettingType::String, &T::Back_Image_Path, 0, "background/", true, true},
+    {kSet, "Back_Image_Path", SettingType::String, &T::Back_Image_Path, 0, "background/", true,
+     true},
     flag(kSet, "MediaPlayerMp3", &T::MediaPlayerMp3, false),
     flag(kSet, "TransparentMode", &T::TransparentMode, false),
     colour(kSet, "TransparentModeColor", &T::TransparentModeColor, 0),
@@ -127,11 +127,14 @@ constexpr auto kKeys = std::to_array<SettingKey>({
 
 }  // namespace
 
-std::span<const SettingKey> SettingKeys() { return kKeys; }
+std::span<const SettingKey> SettingKeys() {
+    return kKeys;
+}
 
 const SettingKey* FindSettingKey(std::string_view name) {
     for (const SettingKey& key : kKeys) {
-        if (key.name == name) return &key;
+        if (key.name == name)
+            return &key;
     }
     return nullptr;
 }
@@ -149,8 +152,8 @@ void ReadSettingKey(const ProfileFile& file, const SettingKey& key, std::string_
                 file.readInteger(key.section, key.name, key.defaultNumber);
             break;
         case SettingType::Byte:
-            record.*std::get<std::uint8_t T::*>(key.field) =
-                static_cast<std::uint8_t>(file.readInteger(key.section, key.name, key.defaultNumber));
+            record.*std::get<std::uint8_t T::*>(key.field) = static_cast<std::uint8_t>(
+                file.readInteger(key.section, key.name, key.defaultNumber));
             break;
         case SettingType::CaptionPosition: {
             const std::int32_t value = file.readInteger(key.section, key.name, key.defaultNumber);
@@ -159,9 +162,9 @@ void ReadSettingKey(const ProfileFile& file, const SettingKey& key, std::string_
             break;
         }
         case SettingType::String: {
-            const std::string fallback = key.defaultInDataFolder
-                                             ? std::string(dataFolder) + std::string(key.defaultText)
-                                             : std::string(key.defaultText);
+            const std::string fallback =
+                key.defaultInDataFolder ? std::string(dataFolder) + std::string(key.defaultText)
+                                        : std::string(key.defaultText);
             record.*std::get<std::string T::*>(key.field) =
                 file.readString(key.section, key.name, fallback);
             break;

@@ -20,10 +20,9 @@ enum class SettingType {
     EffectList,       // "3,17,150," read with ParseEffectList
 };
 
-using SettingField =
-    std::variant<bool TSaverSetting::*, std::int32_t TSaverSetting::*,
-                 std::uint8_t TSaverSetting::*, std::string TSaverSetting::*,
-                 TEffectSet TSaverSetting::*>;
+using SettingField = std::variant<bool TSaverSetting::*, std::int32_t TSaverSetting::*,
+                                  std::uint8_t TSaverSetting::*, std::string TSaverSetting::*,
+                                  TEffectSet TSaverSetting::*>;
 
 struct SettingKey {
     std::string_view section;

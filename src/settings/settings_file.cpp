@@ -34,15 +34,19 @@ void ReadSettings() {
     // Before InitFolders there is no file: every key takes its default.
     static const ProfileFile noFile{std::string()};
     const ProfileFile& file = SettingsFile ? *SettingsFile : noFile;
-    for (const SettingKey& key : SettingKeys()) ReadSettingKey(file, key, DataFolder, SaverSetting);
+    for (const SettingKey& key : SettingKeys())
+        ReadSettingKey(file, key, DataFolder, SaverSetting);
     std::string& background = SaverSetting.Back_Image_Filename;
-    if (!background.empty() && !isFullPath(background)) background = DataFolder + background;
+    if (!background.empty() && !isFullPath(background))
+        background = DataFolder + background;
 }
 
 void SaveSettings() {
-    if (!SettingsFile) return;
+    if (!SettingsFile)
+        return;
     for (const SettingKey& key : SettingKeys()) {
-        if (key.saved && !WriteSettingKey(*SettingsFile, key, SaverSetting)) break;
+        if (key.saved && !WriteSettingKey(*SettingsFile, key, SaverSetting))
+            break;
     }
     SettingsFile->flush();
 }

@@ -16,9 +16,8 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
         if (m < mask.size() && mask[m] == '*') {
             starMask = m++;
             starName = n;
-        } else if (m < mask.size() &&
-                   (mask[m] == '?' ||
-                    platform::toLowerAscii(mask[m]) == platform::toLowerAscii(name[n]))) {
+        } else if (m < mask.size() && (mask[m] == '?' || platform::toLowerAscii(mask[m]) ==
+                                                             platform::toLowerAscii(name[n]))) {
             ++m;
             ++n;
         } else if (starMask != std::string_view::npos) {
@@ -28,7 +27,8 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
             return false;
         }
     }
-    while (m < mask.size() && mask[m] == '*') ++m;
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
     return m == mask.size();
 }
 
@@ -36,14 +36,17 @@ void ListFiles(std::string_view folder, std::string_view mask, StringList& list)
     list.clear();
     for (platform::FolderEntry& entry :
          platform::listFolder(platform::withFinalSeparator(folder))) {
-        if (entry.isFile && MatchesMask(entry.name, mask)) list.push_back(std::move(entry.name));
+        if (entry.isFile && MatchesMask(entry.name, mask))
+            list.push_back(std::move(entry.name));
     }
 }
 
 int PosNoCase(std::string_view needle, std::string_view text) {
-    if (needle.empty() || needle.size() > text.size()) return 0;
+    if (needle.empty() || needle.size() > text.size())
+        return 0;
     for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
-        if (platform::equalsNoCase(text.substr(i, needle.size()), needle)) return int(i) + 1;
+        if (platform::equalsNoCase(text.substr(i, needle.size()), needle))
+            return int(i) + 1;
     }
     return 0;
 }
@@ -52,7 +55,8 @@ std::string StripChars(std::string_view text, std::string_view set) {
     std::string result;
     result.reserve(text.size());
     for (char c : text) {
-        if (set.find(c) == std::string_view::npos) result += c;
+        if (set.find(c) == std::string_view::npos)
+            result += c;
     }
     return result;
 }
@@ -60,7 +64,8 @@ std::string StripChars(std::string_view text, std::string_view set) {
 std::string NameWithoutExt(std::string_view path) {
     const std::string_view name = platform::fileNamePart(path);
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return std::string(name);
+    if (dot == std::string_view::npos)
+        return std::string(name);
     const std::string_view extension = name.substr(dot);
     return std::string(name.substr(0, name.find(extension)));
 }

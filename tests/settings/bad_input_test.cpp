@@ -36,8 +36,9 @@ protected:
 
     void expectDefaults() const {
         for (const settings::SettingKey& key : settings::SettingKeys()) {
-            std::visit([&](auto field) { EXPECT_EQ(SaverSetting.*field, defaults.*field) << key.name; },
-                       key.field);
+            std::visit(
+                [&](auto field) { EXPECT_EQ(SaverSetting.*field, defaults.*field) << key.name; },
+                key.field);
         }
         for (auto list : {&settings::TSaverSetting::Pictures, &settings::TSaverSetting::Music,
                           &settings::TSaverSetting::Flash, &settings::TSaverSetting::Video,
@@ -52,7 +53,8 @@ protected:
 TEST_F(BadInputTest, RandomBinaryBytes) {
     std::mt19937 generator(20240601);
     std::string bytes(256 * 1024, '\0');
-    for (char& c : bytes) c = static_cast<char>(generator());
+    for (char& c : bytes)
+        c = static_cast<char>(generator());
     writeSettings(bytes);
     loadUnchanged();
     expectDefaults();
@@ -60,8 +62,8 @@ TEST_F(BadInputTest, RandomBinaryBytes) {
 
 TEST_F(BadInputTest, OneMegabyteLines) {
     const std::string huge(1 << 20, 'x');
-    writeSettings(huge + "\n[Set]\nScrName=" + huge + "\n" + huge + "=1\nImageInterval=7\n[" + huge +
-                  "]\n[Pictures]\n" + huge + "\n");
+    writeSettings(huge + "\n[Set]\nScrName=" + huge + "\n" + huge + "=1\nImageInterval=7\n[" +
+                  huge + "]\n[Pictures]\n" + huge + "\n");
     loadUnchanged();
     EXPECT_EQ(SaverSetting.ScrName, huge.substr(0, 2047));
     EXPECT_EQ(SaverSetting.ImageInterval, 7);
@@ -103,7 +105,8 @@ TEST_F(BadInputTest, SettingsFileIsAPipe) {
 }
 
 TEST_F(BadInputTest, SettingsFileCannotBeRead) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
     const std::string path = writeSettings("[Set]\nImageInterval=7\n");
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     settings::LoadAllSettings();

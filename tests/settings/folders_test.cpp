@@ -110,8 +110,10 @@ TEST(ProgramPath, XdgFoldersLocateTheRegistryFiles) {
     EXPECT_EQ(environment.localMachineRegistry, "/sys-cfg/vantuware/system.reg");
     EXPECT_EQ(environment.currentUserRegistry, "/user-cfg/vantuware/user.reg");
     EXPECT_EQ(environment.programFilesFolder, "/usr/share/");
-    savedDirs.empty() ? unsetenv("XDG_CONFIG_DIRS") : setenv("XDG_CONFIG_DIRS", savedDirs.c_str(), 1);
-    savedHome.empty() ? unsetenv("XDG_CONFIG_HOME") : setenv("XDG_CONFIG_HOME", savedHome.c_str(), 1);
+    savedDirs.empty() ? unsetenv("XDG_CONFIG_DIRS")
+                      : setenv("XDG_CONFIG_DIRS", savedDirs.c_str(), 1);
+    savedHome.empty() ? unsetenv("XDG_CONFIG_HOME")
+                      : setenv("XDG_CONFIG_HOME", savedHome.c_str(), 1);
 }
 
 class InitFoldersTest : public settings_test::SaverTest {};
@@ -160,8 +162,10 @@ TEST_F(InitFoldersTest, FindsTheDataFolderInTheRegistryOrTheFixedFallbacks) {
         {"own key", own + "@=\"/data/own\"\n" + pro + "@=\"/data/pro\"\n", false, "/data/own/"},
         {"own key, value with its own slash", own + "@=\"/data/own/\"\n", false, "/data/own//"},
         {"only the shared key", pro + "@=\"/data/pro\"\n", false, "/data/pro/"},
-        {"key names ignore case", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\VANTUWARE\\my saver]\n"
-                                  "@=\"/data/own\"\n", false, "/data/own/"},
+        {"key names ignore case",
+         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\VANTUWARE\\my saver]\n"
+         "@=\"/data/own\"\n",
+         false, "/data/own/"},
         {"own key with an empty value: no second key", own + "@=\"\"\n" + pro + "@=\"/data/pro\"\n",
          false, "SHARE/avantu/Screensaver/"},
         {"own key without a value: no second key", own + pro + "@=\"/data/pro\"\n", true,
@@ -181,14 +185,18 @@ TEST_F(InitFoldersTest, FindsTheDataFolderInTheRegistryOrTheFixedFallbacks) {
         environment.currentUserRegistry = fresh / "user.reg";
         environment.programFilesFolder = fresh / "share/";
         platform::setProcessEnvironment(environment);
-        if (!c.registry.empty()) fresh.write("system.reg", "REGEDIT4\n\n" + c.registry);
-        fresh.write("user.reg", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vantuware\\My Saver]\n"
-                                "@=\"/data/user\"\n");
-        if (c.proFolderExists) fresh.makeFolder("share/avantu/Screensaver Pro");
+        if (!c.registry.empty())
+            fresh.write("system.reg", "REGEDIT4\n\n" + c.registry);
+        fresh.write("user.reg",
+                    "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vantuware\\My Saver]\n"
+                    "@=\"/data/user\"\n");
+        if (c.proFolderExists)
+            fresh.makeFolder("share/avantu/Screensaver Pro");
 
         settings::InitFolders();
         std::string expected = c.expected;
-        if (expected.rfind("SHARE/", 0) == 0) expected.replace(0, 6, fresh / "share/");
+        if (expected.rfind("SHARE/", 0) == 0)
+            expected.replace(0, 6, fresh / "share/");
         EXPECT_EQ(settings::DataFolder, expected);
     }
 }

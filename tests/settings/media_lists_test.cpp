@@ -35,13 +35,17 @@ protected:
     // Loads a settings file whose section `section` holds `lines`, and returns the list.
     const StringList& load(const std::string& section, const std::vector<std::string>& lines) {
         std::string text = "[" + section + "]\n";
-        for (const std::string& line : lines) text += line + "\n";
+        for (const std::string& line : lines)
+            text += line + "\n";
         writeSettings(text);
         settings::LoadAllSettings();
         EXPECT_EQ(settings::DataFolder, data);
-        if (section == "Music") return SaverSetting.Music;
-        if (section == "Web") return SaverSetting.Web;
-        if (section == "Video") return SaverSetting.Video;
+        if (section == "Music")
+            return SaverSetting.Music;
+        if (section == "Web")
+            return SaverSetting.Web;
+        if (section == "Video")
+            return SaverSetting.Video;
         return SaverSetting.Pictures;
     }
 
@@ -92,7 +96,9 @@ TEST_F(MediaListsTest, EntriesAreResolvedAndFilteredByTheirForm) {
         {"folder without final separator", "Pictures", temp / "pics=1", {}},
         {"missing folder", "Pictures", temp / "nothing/=1", {}},
         {"url unchanged", "Pictures", "http://example.com/x.jpg=1", {"http://example.com/x.jpg"}},
-        {"resource picture stays", "Pictures", "(Resource) " + pics + "a.jpg=1",
+        {"resource picture stays",
+         "Pictures",
+         "(Resource) " + pics + "a.jpg=1",
          {"(Resource) " + pics + "a.jpg"}},
         {"resource without its file", "Pictures", "(Resource) single.jpg=1", {}},
         {"music folder stays a folder", "Music", pics + "=1", {pics}},

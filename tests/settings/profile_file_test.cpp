@@ -29,7 +29,7 @@ TEST(ProfileFileRead, FollowsThePrivateProfileRules) {
         {"ctrl-z and cr are blanks", "[Set]\x1A\r\nKey=value\x1A\r\n", "Set", "Key", "value"},
         {"section runs to the last ]", "[a]b]\nk=v\n", "a]b", "k", "v"},
         {"text after the last ] ignored", "[Set] old\nk=v\n", "Set", "k", "v"},
-        {"[ without ] is a key line", "[Set\nk=v\n", "Set", "k", std::nullopt},
+        {"[ without ] is a key line", "[Set]\n[Caption\nk=v\n", "Set", "k", "v"},
         {"semicolon comment", "[Set]\n;k=v\n", "Set", ";k", std::nullopt},
         {"indented semicolon comment", "[Set]\n   ;k=v\n", "Set", "k", std::nullopt},
         {"hash is no comment", "[Set]\n#k=v\n", "Set", "#k", "v"},
@@ -62,8 +62,8 @@ TEST(ProfileFileRead, FollowsThePrivateProfileRules) {
 TEST(ProfileFileRead, CutsValuesAt2047Characters) {
     TempFolder temp;
     const std::string longValue(3000, 'v');
-    const ProfileFile file(temp.write("long.ini", "[Set]\nplain=" + longValue + "\nquoted=\"" +
-                                                      std::string(2050, 'q') + "\"\n"));
+    const ProfileFile file(temp.write(
+        "long.ini", "[Set]\nplain=" + longValue + "\nquoted=\"" + std::string(2050, 'q') + "\"\n"));
     EXPECT_EQ(file.readString("Set", "plain", ""), longValue.substr(0, 2047));
     EXPECT_EQ(file.readString("Set", "quoted", ""), std::string(2047, 'q'));
 }
@@ -123,8 +123,8 @@ TEST(ProfileFileWrite, KeepsEverythingItDoesNotTouch) {
         {"update of the last line keeps it unterminated", "[Set]\nx=1", "Set", "x", "2",
          "[Set]\nx=2"},
         {"first duplicate key updated", "[Set]\nk=1\nK=2\n", "Set", "K", "9", "[Set]\nk=9\nK=2\n"},
-        {"new key goes to the first of duplicate sections", "[Set]\na=1\n[SET]\nb=2\n", "set",
-         "c", "3", "[Set]\na=1\nc=3\n[SET]\nb=2\n"},
+        {"new key goes to the first of duplicate sections", "[Set]\na=1\n[SET]\nb=2\n", "set", "c",
+         "3", "[Set]\na=1\nc=3\n[SET]\nb=2\n"},
         {"key without = gets one", "[Set]\nbare\n", "Set", "bare", "1", "[Set]\nbare=1\n"},
         {"byte-order mark kept", "\xEF\xBB\xBF[Set]\nx=1\n", "Set", "x", "2",
          "\xEF\xBB\xBF[Set]\nx=2\n"},

@@ -2,10 +2,10 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <algorithm>
 
 #include "platform/environment.h"
 #include "settings/folders.h"
@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "settings-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
     m_path = pattern + "/";
 }
 
@@ -63,7 +64,9 @@ std::vector<std::string> TempFolder::tree() const {
     return paths;
 }
 
-void SaverTest::SetUp() { setProgramName("My Saver"); }
+void SaverTest::SetUp() {
+    setProgramName("My Saver");
+}
 
 void SaverTest::TearDown() {
     settings::SettingsFile.reset();

@@ -18,7 +18,9 @@ public:
 
     // The folder, ending with '/'.
     const std::string& path() const { return m_path; }
-    std::string operator/(std::string_view relative) const { return m_path + std::string(relative); }
+    std::string operator/(std::string_view relative) const {
+        return m_path + std::string(relative);
+    }
 
     // Writes a file (creating its folders) and returns its full path.
     std::string write(std::string_view relative, std::string_view contents) const;
@@ -29,7 +31,7 @@ public:
 
 private:
     std::string m_path;
-}; 
+};
 
 // A saver installed in a temporary folder: the program "saver/My Saver", the registry files,
 // and the program-files stand-in, all pointed at by the process environment; the settings

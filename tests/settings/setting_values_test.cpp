@@ -23,14 +23,28 @@ TEST(SettingInteger, AcceptsDecimalDollarHexAndZeroXHex) {
         const char* text;
         std::optional<std::int32_t> value;
     } cases[] = {
-        {"42", 42},           {"-7", -7},          {"+7", 7},
-        {"0x1E", 30},         {"0X1e", 30},        {"$1e", 30},
-        {"$FFFFFFFF", -1},    {"0x80000000", INT32_MIN},
-        {"2147483647", INT32_MAX},                 {"-2147483648", INT32_MIN},
-        {"2147483648", {}},   {"$100000000", {}},  {"abc", {}},
-        {"", {}},             {"-", {}},           {"$", {}},
-        {"0x", {}},           {" 5", {}},          {"5 ", {}},
-        {"1e3", {}},          {"0x1G", {}},        {"-$10", {}},
+        {"42", 42},
+        {"-7", -7},
+        {"+7", 7},
+        {"0x1E", 30},
+        {"0X1e", 30},
+        {"$1e", 30},
+        {"$FFFFFFFF", -1},
+        {"0x80000000", INT32_MIN},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", {}},
+        {"$100000000", {}},
+        {"abc", {}},
+        {"", {}},
+        {"-", {}},
+        {"$", {}},
+        {"0x", {}},
+        {" 5", {}},
+        {"5 ", {}},
+        {"1e3", {}},
+        {"0x1G", {}},
+        {"-$10", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(settings::ParseSettingInteger(c.text), c.value) << '"' << c.text << '"';
@@ -53,7 +67,8 @@ TEST(EffectList, CountsOnlyNumbersFollowedByAComma) {
     };
     for (const auto& c : cases) {
         TEffectSet expected;
-        for (int style : c.styles) expected.set(std::size_t(style));
+        for (int style : c.styles)
+            expected.set(std::size_t(style));
         EXPECT_EQ(settings::ParseEffectList(c.text), expected) << '"' << c.text << '"';
     }
 }
@@ -107,16 +122,25 @@ TEST_F(ReadSettingsTest, ReadsTheIntegerAndBooleanForms) {
         const char* value;
         std::int32_t expected;
     } cases[] = {
-        {"ImageInterval", "0x1E", 30},   {"ImageInterval", "abc", 3},
-        {"ImageInterval", "$A", 10},     {"ImageInterval", "-4", -4},
-        {"RandomImage", "2", 1},         {"RandomImage", "", 1},
-        {"RandomImage", "0", 0},         {"RandomImage", "yes", 1},
-        {"RandomImage", "-1", 1},        {"ClearOldImage", "0x01", 1},
+        {"ImageInterval", "0x1E", 30},
+        {"ImageInterval", "abc", 3},
+        {"ImageInterval", "$A", 10},
+        {"ImageInterval", "-4", -4},
+        {"RandomImage", "2", 1},
+        {"RandomImage", "", 1},
+        {"RandomImage", "0", 0},
+        {"RandomImage", "yes", 1},
+        {"RandomImage", "-1", 1},
+        {"ClearOldImage", "0x01", 1},
         {"BackgroundColor", "16711680", 16711680},
-        {"ImageSize", "258", 2},         {"ImageSize", "-1", 255},
-        {"Position", "3", 3},            {"Position", "5", 5},
-        {"Position", "9", 0},            {"Position", "-1", 0},
-        {"Position", "257", 0},          {"Position", "x", 0},
+        {"ImageSize", "258", 2},
+        {"ImageSize", "-1", 255},
+        {"Position", "3", 3},
+        {"Position", "5", 5},
+        {"Position", "9", 0},
+        {"Position", "-1", 0},
+        {"Position", "257", 0},
+        {"Position", "x", 0},
         {"X", "\"25\"", 25},
     };
     for (const auto& c : cases) {
@@ -128,8 +152,10 @@ TEST_F(ReadSettingsTest, ReadsTheIntegerAndBooleanForms) {
         std::int32_t actual = 0;
         std::visit(
             [&](auto field) {
-                if constexpr (std::is_same_v<decltype(field), std::string settings::TSaverSetting::*> ||
-                              std::is_same_v<decltype(field), TEffectSet settings::TSaverSetting::*>) {
+                if constexpr (std::is_same_v<decltype(field),
+                                             std::string settings::TSaverSetting::*> ||
+                              std::is_same_v<decltype(field),
+                                             TEffectSet settings::TSaverSetting::*>) {
                     ADD_FAILURE() << "not a number";
                 } else {
                     actual = static_cast<std::int32_t>(SaverSetting.*field);
@@ -166,7 +192,8 @@ TEST_F(ReadSettingsTest, CompletesARelativeBackgroundFileInTheDataFolder) {
         setProgramName("My Saver");
         load(std::string("[Set]\nBack_Image_Filename=") + c.value + "\n");
         std::string expected = c.expected;
-        if (expected.rfind("DATA/", 0) == 0) expected.replace(0, 5, settings::DataFolder);
+        if (expected.rfind("DATA/", 0) == 0)
+            expected.replace(0, 5, settings::DataFolder);
         EXPECT_EQ(SaverSetting.Back_Image_Filename, expected);
     }
 }
@@ -219,7 +246,8 @@ TEST_F(ReadSettingsTest, SaveKeepsUnknownLinesAndAddsMissingKeys) {
     setProgramName("My Saver");
     settings::LoadAllSettings();
     for (const settings::SettingKey& key : settings::SettingKeys()) {
-        if (!key.saved) continue;
+        if (!key.saved)
+            continue;
         std::visit([&](auto field) { EXPECT_EQ(SaverSetting.*field, before.*field) << key.name; },
                    key.field);
     }

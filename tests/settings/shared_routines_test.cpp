@@ -27,7 +27,8 @@ TEST(SharedRoutines, NameWithoutExtCutsAtTheFirstOccurrenceOfTheExtension) {
         {"/home/.hidden", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(settings::NameWithoutExt(c.path), c.name) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(settings::NameWithoutExt(c.path), c.name) << c.path;
 }
 
 TEST(SharedRoutines, PosNoCaseFoldsOnlyAsciiLetters) {
@@ -45,7 +46,8 @@ TEST(SharedRoutines, PosNoCaseFoldsOnlyAsciiLetters) {
         {"[A]", "x[a]", 2},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(settings::PosNoCase(c.needle, c.text), c.position) << c.needle << " in " << c.text;
+        EXPECT_EQ(settings::PosNoCase(c.needle, c.text), c.position)
+            << c.needle << " in " << c.text;
     }
 }
 
@@ -60,7 +62,8 @@ TEST(SharedRoutines, StripCharsRemovesEveryCharacterOfTheSet) {
         {"", "[]", ""},
         {"abc", "", "abc"},
     };
-    for (const auto& c : cases) EXPECT_EQ(settings::StripChars(c.text, c.set), c.result) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(settings::StripChars(c.text, c.set), c.result) << c.text;
 }
 
 TEST(SharedRoutines, MasksMatchWithoutRegardToCase) {
@@ -69,9 +72,9 @@ TEST(SharedRoutines, MasksMatchWithoutRegardToCase) {
         const char* mask;
         bool matches;
     } cases[] = {
-        {"a.jpg", "*.jpg", true},   {"b.JPG", "*.jpg", true},    {"c.jpeg", "*.jpg", false},
+        {"a.jpg", "*.jpg", true},      {"b.JPG", "*.jpg", true}, {"c.jpeg", "*.jpg", false},
         {"d.jpg.bak", "*.jpg", false}, {".jpg", "*.jpg", true},  {"x.jpgx", "*.jpg", false},
-        {"Site.URL", "*.url", true}, {"a.b", "?.?", true},       {"ab.b", "?.?", false},
+        {"Site.URL", "*.url", true},   {"a.b", "?.?", true},     {"ab.b", "?.?", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(settings::MatchesMask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
