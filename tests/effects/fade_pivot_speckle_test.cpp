@@ -56,6 +56,30 @@ TEST(Fade, EveryByteAtEveryProgressMatchesTheTwoTruncatedProducts) {
     }
 }
 
+// Each way of blending on its own, on every pair of bytes at every progress; 23 bytes more
+// make the wide kernels finish with their narrower steps.
+TEST(Fade, EveryKernelGivesTheTwoTruncatedProducts) {
+    constexpr std::size_t kBytes = 65536 + 23;
+    std::vector<std::uint8_t> olds(kBytes), news(kBytes);
+    for (std::size_t i = 0; i < kBytes; ++i) {
+        olds[i] = std::uint8_t(i);
+        news[i] = std::uint8_t(i >> 8 ^ i >> 16);
+    }
+    using effects::FadeKernel;
+    for (FadeKernel kernel : {FadeKernel::Portable, FadeKernel::Sse2, FadeKernel::Avx2}) {
+        if (!effects::FadeKernelAvailable(kernel)) continue;
+        for (int p = 0; p <= 100; ++p) {
+            std::vector<std::uint8_t> s = olds;
+            effects::FadeBytes(kernel, s.data(), news.data(), kBytes, p);
+            int mismatches = 0;
+            for (std::size_t i = 0; i < kBytes; ++i) {
+                mismatches += s[i] != olds[i] * (100 - p) / 100 + news[i] * p / 100;
+            }
+            EXPECT_EQ(mismatches, 0) << "kernel " << int(kernel) << " progress " << p;
+        }
+    }
+}
+
 TEST(Fade, ExamplesAtHalfway) {
     struct Case {
         std::uint8_t old, fresh, expected;

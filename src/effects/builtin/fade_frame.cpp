@@ -3,71 +3,143 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace effects {
 namespace {
 
-// Both products are at most 255 × 100 = 25500, so they fit in 16 bits, and for such values
-// x div 100 = (x × 5243) >> 19: the high half of a 16-bit multiply shifted by 3.
-constexpr unsigned kDiv100Multiplier = 5243;
-constexpr unsigned kDiv100Shift = 19;
+// For a byte b and a weight k in 0..99, b × k div 100 = (b × M) >> 16 with
+// M = ceil(k × 2^16 / 100) < 2^16: M overshoots k / 100 by less than 2^-16, so b × M / 2^16
+// exceeds b × k / 100 by less than 255 / 2^16 < 1/100, the smallest gap between b × k / 100
+// and the next integer. One 16-bit high multiply per product, exact.
+constexpr unsigned multiplierOf(unsigned k) { return (k * 65536 + 99) / 100; }
 
-constexpr unsigned div100(unsigned x) { return (x * kDiv100Multiplier) >> kDiv100Shift; }
+constexpr unsigned weigh(unsigned byte, unsigned multiplier) { return (byte * multiplier) >> 16; }
 
-constexpr bool div100IsExact() {
-    for (unsigned x = 0; x <= 255 * 100; ++x) {
-        if (div100(x) != x / 100) return false;
+constexpr bool multipliersAreExact() {
+    for (unsigned k = 0; k < 100; ++k) {
+        for (unsigned b = 0; b < 256; ++b) {
+            if (weigh(b, multiplierOf(k)) != b * k / 100) return false;
+        }
     }
     return true;
 }
-static_assert(div100IsExact());
+static_assert(multipliersAreExact());
 
-void blendRow(std::uint8_t* s, const std::uint8_t* n, std::size_t bytes, unsigned keep,
-              unsigned take) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
+// s := s × keep div 100 + n × take div 100 over `bytes` bytes, keep and take given as
+// multipliers. The sum stays below 256: floor(a) + floor(b) <= floor(a + b) <= 255.
+void blendBytes(std::uint8_t* s, const std::uint8_t* n, std::size_t bytes, unsigned keep,
+                unsigned take) {
+    for (std::size_t i = 0; i < bytes; ++i) {
+        s[i] = std::uint8_t(weigh(s[i], keep) + weigh(n[i], take));
+    }
+}
+
+#if defined(__x86_64__)
+// The same 16 bytes at a time: bytes widened to 16 bits, mulhi(byte, M) = (byte × M) >> 16.
+void blendRowSse2(std::uint8_t* s, const std::uint8_t* n, std::size_t bytes, unsigned keep,
+                  unsigned take) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i keep16 = _mm_set1_epi16(short(keep));
     const __m128i take16 = _mm_set1_epi16(short(take));
-    const __m128i magic = _mm_set1_epi16(short(kDiv100Multiplier));
-    const auto part = [&](__m128i s8, __m128i n8) {
-        // s8 and n8 hold eight bytes widened to 16 bits each.
-        const __m128i a = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(s8, keep16), magic),
-                                         kDiv100Shift - 16);
-        const __m128i b = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(n8, take16), magic),
-                                         kDiv100Shift - 16);
-        return _mm_add_epi16(a, b);  // at most 255: floor(a) + floor(b) <= floor(a + b)
-    };
+    std::size_t i = 0;
     for (; i + 16 <= bytes; i += 16) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i nv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + i));
-        const __m128i lo = part(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(nv, zero));
-        const __m128i hi = part(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(nv, zero));
+        const __m128i lo = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(sv, zero), keep16),
+                                         _mm_mulhi_epu16(_mm_unpacklo_epi8(nv, zero), take16));
+        const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(sv, zero), keep16),
+                                         _mm_mulhi_epu16(_mm_unpackhi_epi8(nv, zero), take16));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(s + i), _mm_packus_epi16(lo, hi));
     }
-#endif
-    for (; i < bytes; ++i) {
-        s[i] = std::uint8_t(div100(s[i] * keep) + div100(n[i] * take));
+    blendBytes(s + i, n + i, bytes - i, keep, take);
+}
+
+// 32 bytes at a time where the processor has AVX2 (unpack and pack work within 128-bit
+// lanes alike, so the bytes come back in order).
+__attribute__((target("avx2"))) void blendRowAvx2(std::uint8_t* s, const std::uint8_t* n,
+                                                  std::size_t bytes, unsigned keep,
+                                                  unsigned take) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i keep16 = _mm256_set1_epi16(short(keep));
+    const __m256i take16 = _mm256_set1_epi16(short(take));
+    std::size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i nv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n + i));
+        const __m256i lo =
+            _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(sv, zero), keep16),
+                             _mm256_mulhi_epu16(_mm256_unpacklo_epi8(nv, zero), take16));
+        const __m256i hi =
+            _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(sv, zero), keep16),
+                             _mm256_mulhi_epu16(_mm256_unpackhi_epi8(nv, zero), take16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), _mm256_packus_epi16(lo, hi));
     }
+    blendRowSse2(s + i, n + i, bytes - i, keep, take);
+}
+#endif
+
+using BlendRow = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t, unsigned, unsigned);
+
+BlendRow kernelRow(FadeKernel kernel) {
+    switch (kernel) {
+#if defined(__x86_64__)
+        case FadeKernel::Avx2: return blendRowAvx2;
+        case FadeKernel::Sse2: return blendRowSse2;
+#endif
+        default: return blendBytes;
+    }
+}
+
+FadeKernel bestKernel() {
+    static const FadeKernel best = FadeKernelAvailable(FadeKernel::Avx2)   ? FadeKernel::Avx2
+                                   : FadeKernelAvailable(FadeKernel::Sse2) ? FadeKernel::Sse2
+                                                                           : FadeKernel::Portable;
+    return best;
+}
+
+// Runs one blend over a run of bytes at progress P, taking the shortcuts of the two ends.
+void fadeRun(BlendRow blend, std::uint8_t* s, const std::uint8_t* n, std::size_t bytes, int P) {
+    const int take = std::clamp(P, 0, 100);
+    if (take == 0) return;  // S × 100 div 100 + 0: the old bytes as they are
+    if (take == 100) {
+        std::memcpy(s, n, bytes);  // 0 + N × 100 div 100
+        return;
+    }
+    blend(s, n, bytes, multiplierOf(unsigned(100 - take)), multiplierOf(unsigned(take)));
 }
 
 }  // namespace
 
+bool FadeKernelAvailable(FadeKernel kernel) {
+    switch (kernel) {
+        case FadeKernel::Portable: return true;
+#if defined(__x86_64__)
+        case FadeKernel::Sse2: return true;  // part of x86-64
+        case FadeKernel::Avx2: return __builtin_cpu_supports("avx2");
+#else
+        default: return false;
+#endif
+    }
+    return false;
+}
+
+void FadeBytes(FadeKernel kernel, std::uint8_t* s, const std::uint8_t* n, std::size_t bytes,
+               int P) {
+    fadeRun(kernelRow(kernel), s, n, bytes, P);
+}
+
 void FadeFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int P) {
-    const unsigned take = unsigned(std::clamp(P, 0, 100));
-    const unsigned keep = 100 - take;
-    if (take == 0) return;  // S × 100 div 100 + 0: the old picture as it is
     const int width = std::min(screen.width(), picture.width());
     const int height = std::min(screen.height(), picture.height());
     if (width <= 0 || height <= 0) return;
     const std::size_t bytes = std::size_t(width) * raster::Bitmap::kBytesPerPixel;
-    for (int y = 0; y < height; ++y) {
-        blendRow(screen.row(y), picture.row(y), bytes, keep, take);
-    }
+    const BlendRow blend = kernelRow(bestKernel());
+    for (int y = 0; y < height; ++y) fadeRun(blend, screen.row(y), picture.row(y), bytes, P);
 }
 
 }  // namespace effects

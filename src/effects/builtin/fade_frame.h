@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "raster/bitmap.h"
 
 namespace effects {
@@ -8,5 +11,14 @@ namespace effects {
 // 100, the two products divided separately (so 255 and 255 at P = 50 give 254). P outside
 // 0..100 counts as the nearer end. Only the area the two bitmaps share is touched.
 void FadeFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int P);
+
+// The ways of blending a run of bytes; FadeFrame takes the fastest the processor runs. All give
+// the same bytes.
+enum class FadeKernel { Portable, Sse2, Avx2 };
+bool FadeKernelAvailable(FadeKernel kernel);
+// s := s × (100 − P) div 100 + n × P div 100 over `bytes` bytes, with the given kernel (which
+// must be available).
+void FadeBytes(FadeKernel kernel, std::uint8_t* s, const std::uint8_t* n, std::size_t bytes,
+               int P);
 
 }  // namespace effects

@@ -15,7 +15,7 @@ std::int64_t toFixed(double value) { return std::llround(std::ldexp(value, 32));
 // rounding, relative to the pivot) can round into [lo, hi). The bounds are widened by a slack
 // far above the double's rounding error at any size the fixed point handles, so the span is a
 // superset of the pixels that map inside; each of them is still checked exactly.
-void narrowSpan(double a, double k, double lo, double hi, int width, int& first, int& last) {
+void narrowSpan(double a, double k, double lo, double hi, int& first, int& last) {
     constexpr double kSlack = 1e-6;
     const double low = lo - 0.5 - kSlack;
     const double high = hi - 0.5 + kSlack;
@@ -26,9 +26,9 @@ void narrowSpan(double a, double k, double lo, double hi, int width, int& first,
     double x0 = (low - a) / k;
     double x1 = (high - a) / k;
     if (x0 > x1) std::swap(x0, x1);
-    const double limit = double(width);
-    first = std::max(first, int(std::clamp(std::floor(x0) - 1, 0.0, limit)));
-    last = std::min(last, int(std::clamp(std::ceil(x1) + 2, 0.0, limit)));
+    const double lowest = first, highest = last;
+    first = int(std::clamp(std::floor(x0) - 1, lowest, highest));
+    last = int(std::clamp(std::ceil(x1) + 2, lowest, highest));
 }
 
 }  // namespace
@@ -49,13 +49,12 @@ PivotMapping::PivotMapping(int X0, int Y0, double theta, int W, int H)
     m_margin = m_fixedPoint ? std::uint32_t(reachX + reachY + 16) : 0;
 }
 
-void PivotMapping::candidateSpan(int y, int width, int& first, int& last) const {
-    first = 0;
-    last = width;
+void PivotMapping::narrowToRow(int y, int& first, int& last) const {
+    if (first >= last) return;
     const double v = double(y - m_y0);
     // sx - X0 = (x - X0) cos - v sin must round into [-X0, W - X0), likewise sy.
-    narrowSpan(-m_x0 * m_cos - v * m_sin, m_cos, -m_x0, double(m_w) - m_x0, width, first, last);
-    narrowSpan(-m_x0 * m_sin + v * m_cos, m_sin, -m_y0, double(m_h) - m_y0, width, first, last);
+    narrowSpan(-m_x0 * m_cos - v * m_sin, m_cos, -m_x0, double(m_w) - m_x0, first, last);
+    narrowSpan(-m_x0 * m_sin + v * m_cos, m_sin, -m_y0, double(m_h) - m_y0, first, last);
 }
 
 void PivotFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int X0, int Y0,
@@ -64,11 +63,15 @@ void PivotFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int X0, i
     const int height = std::min(screen.height(), picture.height());
     if (width <= 0 || height <= 0) return;
     const PivotMapping mapping(X0, Y0, theta, picture.width(), picture.height());
+    // Base and stride in locals: the stores through byte pointers could otherwise alias them.
+    const std::uint8_t* const source = picture.row(0);
+    const std::ptrdiff_t stride = picture.stride();
     constexpr int kPixel = raster::Bitmap::kBytesPerPixel;
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = screen.row(y);
-        mapping.forEachInside(y, width, [&](int x, int sx, int sy) {
-            std::memcpy(row + std::ptrdiff_t(x) * kPixel, picture.pixel(sx, sy), kPixel);
+        std::uint8_t* const row = screen.row(y);
+        mapping.forEachInside(y, width, [row, source, stride](int x, int sx, int sy) {
+            std::memcpy(row + std::ptrdiff_t(x) * kPixel,
+                        source + sy * stride + std::ptrdiff_t(sx) * kPixel, kPixel);
         });
     }
 }

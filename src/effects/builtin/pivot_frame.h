@@ -46,8 +46,13 @@ public:
     void forEachInside(int y, int width, Visit&& visit) const;
 
 private:
-    // The x range [first, last) of row y outside which no pixel can map inside; a superset.
-    void candidateSpan(int y, int width, int& first, int& last) const;
+    // Narrows [first, last) to a span of row y outside which no pixel maps inside the source
+    // (a superset of those that do, from a floating-point estimate).
+    void narrowToRow(int y, int& first, int& last) const;
+
+    bool inside(raster::Point p) const {
+        return unsigned(p.x) < unsigned(m_w) && unsigned(p.y) < unsigned(m_h);
+    }
 
     static constexpr int kFracBits = 32;
     static constexpr std::int64_t kHalf = std::int64_t(1) << (kFracBits - 1);
@@ -61,38 +66,41 @@ private:
 
 template <class Visit>
 void PivotMapping::forEachInside(int y, int width, Visit&& visit) const {
-    int first = 0, last = 0;
-    candidateSpan(y, width, first, last);
+    int first = 0, last = width;
+    narrowToRow(y, first, last);
+    // Both coordinates are monotone in x, so the pixels of a row that map inside form one run:
+    // trim the span to it from both ends. The span is usually a few pixels wider than the run;
+    // where it is not (slopes near 0, where the estimate gives up), check every pixel instead.
+    constexpr int kMaxTrim = 8;
+    for (int trim = 0; first < last && trim < kMaxTrim && !inside(map(first, y)); ++trim) ++first;
+    for (int trim = 0; first < last && trim < kMaxTrim && !inside(map(last - 1, y)); ++trim) --last;
     if (first >= last) return;
-    const auto inside = [&](int sx, int sy) {
-        return unsigned(sx) < unsigned(m_w) && unsigned(sy) < unsigned(m_h);
-    };
-    if (!m_fixedPoint) {
+    if (!m_fixedPoint || !inside(map(first, y)) || !inside(map(last - 1, y))) {
         for (int x = first; x < last; ++x) {
             const raster::Point p = map(x, y);
-            if (inside(p.x, p.y)) visit(x, p.x, p.y);
+            if (inside(p)) visit(x, p.x, p.y);
         }
         return;
     }
+    // Every pixel of first..last−1 maps inside. Members in locals: the visitor's stores through
+    // byte pointers could otherwise alias them.
+    const std::int64_t cosFixed = m_cosFixed, sinFixed = m_sinFixed;
+    const std::uint32_t margin = m_margin;
     const std::int64_t u = std::int64_t(first) - m_x0;
     const std::int64_t v = std::int64_t(y) - m_y0;
-    // Values plus one half, so that the integer part is the rounded coordinate.
-    std::int64_t fx = u * m_cosFixed - v * m_sinFixed + kHalf;
-    std::int64_t fy = u * m_sinFixed + v * m_cosFixed + kHalf;
-    const std::uint32_t margin = m_margin;
-    for (int x = first; x < last; ++x, fx += m_cosFixed, fy += m_sinFixed) {
-        int sx, sy;
-        // A fraction within the margin of 0 (modulo 1) is a value near a half-integer.
-        if (std::uint32_t(std::uint32_t(fx) + margin) <= 2 * margin ||
-            std::uint32_t(std::uint32_t(fy) + margin) <= 2 * margin) {
+    // The source coordinates in 32.32 plus one half, so that the integer part is the rounded
+    // coordinate and a fraction within the margin of 0 (modulo 1) marks a value near a
+    // half-integer.
+    std::int64_t fx = u * cosFixed - v * sinFixed + kHalf + (std::int64_t(m_x0) << kFracBits);
+    std::int64_t fy = u * sinFixed + v * cosFixed + kHalf + (std::int64_t(m_y0) << kFracBits);
+    for (int x = first; x < last; ++x, fx += cosFixed, fy += sinFixed) {
+        if (std::min(std::uint32_t(std::uint32_t(fx) + margin),
+                     std::uint32_t(std::uint32_t(fy) + margin)) <= 2 * margin) [[unlikely]] {
             const raster::Point p = map(x, y);
-            sx = p.x;
-            sy = p.y;
+            visit(x, p.x, p.y);
         } else {
-            sx = m_x0 + int(fx >> kFracBits);
-            sy = m_y0 + int(fy >> kFracBits);
+            visit(x, int(fx >> kFracBits), int(fy >> kFracBits));
         }
-        if (inside(sx, sy)) visit(x, sx, sy);
     }
 }
 
