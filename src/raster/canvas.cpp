@@ -18,14 +18,27 @@ struct Copy24 {
     static void run(std::uint8_t* d, const std::uint8_t* s, int n) {
         std::memcpy(d, s, std::size_t(n) * 3);
     }
-    // One pixel, allowed to read one byte past it (the bitmaps' read slack) but not to write
-    // past it.
+    // One pixel; may read one byte past it (the bitmaps' read slack) but writes only its own.
     static void pixel(std::uint8_t* d, const std::uint8_t* s) {
         std::memcpy(d, s, 2);
         d[2] = s[2];
     }
-    // One pixel that may also clobber the byte after it (it is written again next).
-    static void pixelWide(std::uint8_t* d, const std::uint8_t* s) { store32(d, load32(s)); }
+    // n pixels, pixel i taken from s + offsets[i]; may read one byte past each source pixel.
+    static void gather(std::uint8_t* d, const std::uint8_t* s, const std::ptrdiff_t* offsets,
+                       int n) {
+        int i = 0;
+        // Four pixels packed into three words per step.
+        for (; i + 4 <= n; i += 4, d += 12) {
+            const std::uint64_t p0 = load32(s + offsets[i]) & 0xffffffu;
+            const std::uint64_t p1 = load32(s + offsets[i + 1]) & 0xffffffu;
+            const std::uint64_t p2 = load32(s + offsets[i + 2]) & 0xffffffu;
+            const std::uint32_t p3 = load32(s + offsets[i + 3]);
+            const std::uint64_t head = p0 | p1 << 24 | p2 << 48;
+            std::memcpy(d, &head, 8);
+            store32(d + 8, std::uint32_t(p2 >> 16) | p3 << 8);
+        }
+        for (; i < n; ++i, d += 3) pixel(d, s + offsets[i]);
+    }
 };
 
 struct Convert24To32 {
@@ -34,7 +47,10 @@ struct Convert24To32 {
     static void pixel(std::uint8_t* d, const std::uint8_t* s) {
         store32(d, load32(s) | 0xff000000u);
     }
-    static void pixelWide(std::uint8_t* d, const std::uint8_t* s) { pixel(d, s); }
+    static void gather(std::uint8_t* d, const std::uint8_t* s, const std::ptrdiff_t* offsets,
+                       int n) {
+        for (int i = 0; i < n; ++i) pixel(d + 4 * i, s + offsets[i]);
+    }
 };
 
 // A signed rectangle extent; 64-bit because a rectangle may span more than INT_MAX.
@@ -182,6 +198,10 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
         colOffsets[i] = std::ptrdiff_t(cols[i] - colBase) * 3;
 
     const int n = int(cols.size());
+    const auto [firstCol, lastCol] = std::minmax_element(colOffsets.begin(), colOffsets.end());
+    const std::ptrdiff_t spanStart = *firstCol, spanBytes = *lastCol + 3 - *firstCol;
+    // Unscaled and not mirrored across (the samples never decrease): each row is a plain run.
+    const bool contiguous = cols.back() - cols.front() == n - 1;
     const std::size_t rowBytes = std::size_t(n) * Px::kDstBytes;
     const std::ptrdiff_t* offsets = colOffsets.data();
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -190,9 +210,17 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
             std::memcpy(d, dst.pixel(x0, y0 + int(r) - 1), rowBytes);
             continue;
         }
+        if (r + 1 < rows.size()) {
+            // The gathers jump about (backwards when mirrored); fetch the next row ahead.
+            const std::uint8_t* next = from->row(rows[r + 1] - rowBase) + spanStart;
+            for (std::ptrdiff_t b = 0; b < spanBytes; b += 64) __builtin_prefetch(next + b);
+        }
         const std::uint8_t* s = from->row(rows[r] - rowBase);
-        for (int i = 0; i < n - 1; ++i) Px::pixelWide(d + i * Px::kDstBytes, s + offsets[i]);
-        Px::pixel(d + (n - 1) * Px::kDstBytes, s + offsets[n - 1]);
+        if (contiguous) {
+            Px::run(d, s + offsets[0], n);
+        } else {
+            Px::gather(d, s, offsets, n);
+        }
     }
 }
 
@@ -235,20 +263,6 @@ void tileDrawImpl(DstBitmap<Px>& dst, const Rect& r, const Bitmap& tile) {
 }
 
 }  // namespace
-
-void convertRow24To32(std::uint8_t* dst, const std::uint8_t* src, int n) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4, src += 12, dst += 16) {
-        // Little-endian words: w0 = b0 g0 r0 b1, w1 = g1 r1 b2 g2, w2 = r2 b3 g3 r3.
-        const std::uint32_t w0 = load32(src), w1 = load32(src + 4), w2 = load32(src + 8);
-        store32(dst, w0 | 0xff000000u);
-        store32(dst + 4, (w0 >> 24) | (w1 << 8) | 0xff000000u);
-        store32(dst + 8, (w1 >> 16) | (w2 << 16) | 0xff000000u);
-        store32(dst + 12, (w2 >> 8) | 0xff000000u);
-    }
-    for (; i < n; ++i, src += 3, dst += 4)
-        store32(dst, 0xff000000u | std::uint32_t(src[2]) << 16 | std::uint32_t(src[1]) << 8 | src[0]);
-}
 
 void fillRect(Bitmap& dst, const Rect& r, ColorRef color) { fillRectImpl(dst, r, color); }
 void fillRect(Bitmap32& dst, const Rect& r, ColorRef color) { fillRectImpl(dst, r, color); }

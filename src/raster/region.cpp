@@ -475,15 +475,68 @@ void RegionBuilder::add(const Region& r) {
     m_rects.insert(m_rects.end(), r.m_rects.begin(), r.m_rects.end());
 }
 
-// One sort by top, then one sweep down the distinct band edges. The active rectangles (those
-// covering the current band) are kept sorted by left, so each band's spans come from one
-// merging pass over them, which also drops the expired ones and merges in the new ones.
+// Sorts the rectangles by (top, left) with an LSD radix sort on the bytes of both keys, taken
+// relative to their minimum so that only the bytes the keys' range needs are sorted (two
+// passes per key for a frame up to 65,536 pixels). Linear, unlike a comparison sort, which
+// dominated the build.
+void RegionBuilder::sortByTopLeft() {
+    const std::size_t n = m_rects.size();
+    if (n < 2) return;
+    int minLeft = INT_MAX, maxLeft = INT_MIN, minTop = INT_MAX, maxTop = INT_MIN;
+    for (const Rect& r : m_rects) {
+        minLeft = std::min(minLeft, r.left);
+        maxLeft = std::max(maxLeft, r.left);
+        minTop = std::min(minTop, r.top);
+        maxTop = std::max(maxTop, r.top);
+    }
+    auto bytesFor = [](std::uint32_t range) {
+        int b = 0;
+        for (; range != 0; range >>= 8) ++b;
+        return b;
+    };
+    const std::uint32_t leftRange = std::uint32_t(std::int64_t(maxLeft) - minLeft);
+    const std::uint32_t topRange = std::uint32_t(std::int64_t(maxTop) - minTop);
+    struct Digit {
+        bool top;
+        int shift;
+    };
+    Digit digits[8];
+    int count = 0;
+    for (int b = 0, n2 = bytesFor(leftRange); b < n2; ++b) digits[count++] = {false, 8 * b};
+    for (int b = 0, n2 = bytesFor(topRange); b < n2; ++b) digits[count++] = {true, 8 * b};
+
+    m_sorted.resize(n);
+    std::vector<Rect>* from = &m_rects;
+    std::vector<Rect>* to = &m_sorted;
+    for (int d = 0; d < count; ++d) {
+        const Digit digit = digits[d];
+        const int base = digit.top ? minTop : minLeft;
+        auto key = [&](const Rect& r) {
+            const std::uint32_t v = std::uint32_t(std::int64_t(digit.top ? r.top : r.left) - base);
+            return (v >> digit.shift) & 0xffu;
+        };
+        std::uint32_t offsets[256] = {};
+        for (const Rect& r : *from) ++offsets[key(r)];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : offsets) {
+            const std::uint32_t k = c;
+            c = sum;
+            sum += k;
+        }
+        Rect* out = to->data();
+        for (const Rect& r : *from) out[offsets[key(r)]++] = r;
+        std::swap(from, to);
+    }
+    if (from != &m_rects) m_rects.swap(m_sorted);
+}
+
+// One sort, then one sweep down the distinct band edges. The active rectangles (those covering
+// the current band) are kept sorted by left: the rectangles starting at a band are merged in,
+// then one pass drops the expired ones, finds the band's bottom and merges the spans.
 void RegionBuilder::build(Region& out) {
     std::vector<Rect>& result = out.m_rects;
     result.clear();
-    std::sort(m_rects.begin(), m_rects.end(), [](const Rect& a, const Rect& b) {
-        return a.top != b.top ? a.top < b.top : a.left < b.left;
-    });
+    sortByTopLeft();
     m_active.clear();
     BandSink sink(result);
     const std::size_t n = m_rects.size();
@@ -494,48 +547,58 @@ void RegionBuilder::build(Region& out) {
         std::size_t newEnd = next;
         while (newEnd < n && m_rects[newEnd].top == y) ++newEnd;
 
-        m_merged.clear();
-        sink.begin(y, y);
-        int bottom = newEnd < n ? m_rects[newEnd].top : INT_MAX;
-        bool open = false;
-        int spanLeft = 0, spanRight = 0;
-        auto take = [&](const Rect& r) {
-            m_merged.push_back(r);
-            bottom = std::min(bottom, r.bottom);
-            if (open && r.left <= spanRight) {
-                spanRight = std::max(spanRight, r.right);
-                return;
-            }
-            if (open) sink.span(spanLeft, spanRight);
-            open = true;
-            spanLeft = r.left;
-            spanRight = r.right;
-        };
-        auto a = m_active.begin();
-        const auto aEnd = m_active.end();
-        std::size_t b = next;
-        while (true) {
-            while (a != aEnd && a->bottom <= y) ++a;  // expired
-            if (a == aEnd) {
-                for (; b < newEnd; ++b) take(m_rects[b]);
-                break;
-            }
-            if (b == newEnd) {
-                for (; a != aEnd; ++a)
-                    if (a->bottom > y) take(*a);
-                break;
-            }
-            if (m_rects[b].left < a->left) {
-                take(m_rects[b++]);
-            } else {
-                take(*a++);
+        if (newEnd > next) {
+            // Merge the new rectangles into the active ones from the back, in place.
+            const std::size_t old = m_active.size(), added = newEnd - next;
+            m_active.resize(old + added);
+            ActiveRect* act = m_active.data();
+            std::ptrdiff_t i = std::ptrdiff_t(old) - 1, j = std::ptrdiff_t(newEnd) - 1;
+            for (std::ptrdiff_t k = std::ptrdiff_t(old + added) - 1; j >= std::ptrdiff_t(next); --k) {
+                const Rect& r = m_rects[std::size_t(j)];
+                if (i >= 0 && act[i].left > r.left) {
+                    act[k] = act[i--];
+                } else {
+                    act[k] = {r.left, r.right, r.bottom};
+                    --j;
+                }
             }
         }
-        if (open) sink.span(spanLeft, spanRight);
-        sink.setBottom(bottom);
+
+        // Branch-free pass (the span breaks are data-dependent and mispredict): the current
+        // span lives in (spanLeft, spanRight) and is stored at m_spans[k] on every step; a
+        // rectangle that starts right of it commits it by advancing k. Slot 0 takes the
+        // placeholder span the first rectangle commits.
+        const std::size_t count = m_active.size();
+        m_spans.resize(count + 2);
+        Span* spans = m_spans.data();
+        ActiveRect* act = m_active.data();
+        std::size_t kept = 0, k = 0;
+        int bottom = newEnd < n ? m_rects[newEnd].top : INT_MAX;
+        std::int64_t spanLeft = 0, spanRight = INT64_MIN;
+        for (std::size_t i = 0; i < count; ++i) {
+            const ActiveRect a = act[i];
+            const bool alive = a.bottom > y;
+            act[kept] = a;
+            kept += alive;
+            if (!alive) continue;  // rare: predicted well
+            bottom = std::min(bottom, a.bottom);
+            const bool starts = a.left > spanRight;
+            spans[k] = {int(spanLeft), int(spanRight)};
+            k += starts;
+            // A mask rather than ?: which the compiler turns back into a branch. A starting
+            // rectangle lies right of the span, so the max takes its right edge.
+            const std::int64_t mask = -std::int64_t(starts);
+            spanLeft = (a.left & mask) | (spanLeft & ~mask);
+            spanRight = std::max<std::int64_t>(spanRight, a.right);
+        }
+        m_active.resize(kept);
+        sink.begin(y, bottom);
+        if (k > 0) {
+            spans[k++] = {int(spanLeft), int(spanRight)};
+            for (std::size_t i = 1; i < k; ++i) sink.span(spans[i].left, spans[i].right);
+        }
         sink.end();
 
-        m_active.swap(m_merged);
         next = newEnd;
         y = bottom;
     }

@@ -77,9 +77,18 @@ public:
     [[nodiscard]] Region build();
 
 private:
-    std::vector<Rect> m_rects;   // added, in any order
-    std::vector<Rect> m_active;  // covering the current band, sorted by left
-    std::vector<Rect> m_merged;  // the next band's active list while it is built
+    struct ActiveRect {
+        int left, right, bottom;
+    };
+    struct Span {
+        int left, right;
+    };
+    void sortByTopLeft();
+
+    std::vector<Rect> m_rects;           // added, in any order
+    std::vector<Rect> m_sorted;          // the sort's second buffer
+    std::vector<ActiveRect> m_active;    // covering the current band, sorted by left
+    std::vector<Span> m_spans;           // the current band's spans
 };
 
 }  // namespace raster

@@ -69,8 +69,9 @@ bool inside(const Bitmap& b, i64 x, i64 y) { return x >= 0 && y >= 0 && x < b.wi
 
 TEST_F(CanvasTest, FillAndCopies) {
     for (int round = 0; round < 1500; ++round) {
-        Bitmap dst = randomBitmap<Bitmap>();
-        const Bitmap src = randomBitmap<Bitmap>();
+        const int side = round % 10 == 0 ? 40 : 9;  // now and then rows for the wide loops
+        Bitmap dst = randomBitmap<Bitmap>(side);
+        const Bitmap src = randomBitmap<Bitmap>(side);
         const Rect r = randomRect();
         const Point to = randomPoint();
         const ColorRef c = rgb(pick(0, 3), 5, 6);
@@ -128,8 +129,9 @@ TEST_F(CanvasTest, FillAndCopies) {
 TEST_F(CanvasTest, StretchCopyMatchesNearestSampleFromTheOrigins) {
     for (int round = 0; round < 3000; ++round) {
         const bool same = round % 3 == 0;
-        Bitmap dst = randomBitmap<Bitmap>(12);
-        const Bitmap other = randomBitmap<Bitmap>(12);
+        const int side = round % 10 == 1 ? 40 : 12;
+        Bitmap dst = randomBitmap<Bitmap>(side);
+        const Bitmap other = randomBitmap<Bitmap>(side);
         const Bitmap& src = same ? dst : other;
         // Extents of either sign, now and then huge; origins around the bitmaps.
         auto extent = [&] { return pick(0, 25) == 0 ? coord() : pick(-16, 16); };

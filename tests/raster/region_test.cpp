@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -125,6 +126,8 @@ TEST_F(RegionModelTest, BuilderEqualsUnitingOneAtATime) {
         for (int i = 0; i < n; ++i) {
             Rect r = randomRect();
             if (i % 7 == 3) r = {r.right, r.top, r.left, r.bottom};  // inverted: ignored
+            if (i % 11 == 5) r = {INT_MIN + i, r.top, INT_MAX - i, r.bottom};  // wide keys
+            if (i % 13 == 6) r = {r.left, INT_MIN + i, r.right, r.top};
             builder.add(r);
             united.unite(Region(r));
         }

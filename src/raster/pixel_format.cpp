@@ -1,0 +1,65 @@
+#include "raster/pixel_format.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define RASTER_X86 1
+#endif
+
+namespace raster {
+namespace {
+
+// Four pixels per step in plain integer code. Little-endian source words:
+// w0 = b0 g0 r0 b1, w1 = g1 r1 b2 g2, w2 = r2 b3 g3 r3.
+void convertScalar(std::uint8_t* dst, const std::uint8_t* src, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4, src += 12, dst += 16) {
+        const std::uint32_t w0 = load32(src), w1 = load32(src + 4), w2 = load32(src + 8);
+        store32(dst, w0 | 0xff000000u);
+        store32(dst + 4, (w0 >> 24) | (w1 << 8) | 0xff000000u);
+        store32(dst + 8, (w1 >> 16) | (w2 << 16) | 0xff000000u);
+        store32(dst + 12, (w2 >> 8) | 0xff000000u);
+    }
+    for (; i < n; ++i, src += 3, dst += 4) {
+        store32(dst, 0xff000000u | std::uint32_t(src[2]) << 16 | std::uint32_t(src[1]) << 8 |
+                         src[0]);
+    }
+}
+
+#ifdef RASTER_X86
+// Eight pixels per step: two 16-byte loads, 12 bytes apart, one in-lane byte shuffle that
+// spreads each lane's four pixels over four words, and the alpha byte set. The loads reach
+// 4 bytes past the 24 they use, so the loop stops while those bytes are still in the row.
+__attribute__((target("avx2"))) void convertAvx2(std::uint8_t* dst, const std::uint8_t* src,
+                                                 int n) {
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+    int i = 0;
+    for (; i + 9 <= n; i += 8, src += 24, dst += 32) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12));
+        const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                            _mm256_or_si256(_mm256_shuffle_epi8(v, spread), alpha));
+    }
+    convertScalar(dst, src, n - i);
+}
+
+using ConvertFn = void (*)(std::uint8_t*, const std::uint8_t*, int);
+const ConvertFn kConvert = [] {
+    __builtin_cpu_init();  // this runs as a static initialiser, maybe before libgcc's own
+    return __builtin_cpu_supports("avx2") ? convertAvx2 : convertScalar;
+}();
+#endif
+
+}  // namespace
+
+void convertRow24To32(std::uint8_t* dst, const std::uint8_t* src, int n) {
+#ifdef RASTER_X86
+    kConvert(dst, src, n);
+#else
+    convertScalar(dst, src, n);
+#endif
+}
+
+}  // namespace raster
