@@ -23,7 +23,7 @@ constexpr raster::Rect acrossPicture(Axis axis, Span span, int W, int H) {
                            : raster::Rect{0, span.lo, W, span.hi};
 }
 
-// The picture's extent along `axis`, and the revealed size along it.
+// The one of a pair (W and H, DX and DY) that lies along `axis`.
 constexpr int along(Axis axis, int x, int y) { return axis == Axis::X ? x : y; }
 
 }  // namespace effects::library
