@@ -17,10 +17,11 @@ enum class ShredKind : int {
 
 // Adds the bars of an uneven shred to `out`: rows 5 + H mod 5 high starting every 5 pixels,
 // reaching XExt along x as HKind says, then columns 5 + W mod 5 wide starting every 5 pixels,
-// reaching YExt along y as VKind says. Every bar end carries a fresh jitter
-// Random(c) - Random(c) (c = a seventh of the axis while the extent is short of it, else 0);
-// the generator is drawn row by row, then column by column, each bar's jitters in the order of
-// its ends. Bars whose end falls before their start are empty.
+// reaching YExt along y as VKind says. Bar ends carry fresh jitters Random(c) − Random(c)
+// (c = a seventh of the axis while the extent is short of it, else 0): one per bar for kinds
+// FromFar and FromNear, two (the first bar's, then the second's) for the middle kinds. The
+// generator is drawn row by row, then column by column. A bar whose end falls before its start
+// is empty.
 void ShredRegion(raster::RegionBuilder& out, int XExt, int YExt, int W, int H, ShredKind HKind,
                  ShredKind VKind);
 

@@ -15,7 +15,7 @@ void addSpeckles(raster::RegionBuilder& out, bool horizontal, int ext, int lengt
     const int E = ext < length ? length / 10 : 0;
     const int F = std::max(E / 20, 2);  // at least 2, so that bands advance by F div 2 >= 1
     const int Count = E / F;
-    const int T = (3 * E / F) / 4;
+    const int T = (3 * E / F) / 4;  // (3E div F) div 4, left to right
     const auto add = [&](int a0, int a1, int off) {
         if (horizontal) {
             out.add({a0, off, a1, off + F});
@@ -24,7 +24,7 @@ void addSpeckles(raster::RegionBuilder& out, bool horizontal, int ext, int lengt
         }
     };
     const bool fromFar = kind == SpeckleKind::FromFar;
-    // The bar's edge facing the spray, and the direction in which the spray runs.
+    // The bar's edge facing the spray; cell i lies i cells beyond it.
     const int edge = fromFar ? length - ext : ext;
     for (int off = 0; off < across; off += F / 2) {
         if (fromFar) {
