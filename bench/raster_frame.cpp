@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "raster/canvas.h"
+#include "raster/random.h"
 
 namespace {
 
@@ -117,6 +118,19 @@ void BM_CopyThroughRects5000(benchmark::State& state) {
     const auto [w, h] = sizeOf(state);
     RegionBuilder builder;
     for (const Rect& r : randomRects(w, h)) builder.add(r);
+    copyThrough(state, builder.build());
+}
+
+// The squares of the random-squares style at progress 50: a square twice the grid step
+// around each chosen grid point (about 3,100 at 1080p).
+void BM_CopyThroughSquares(benchmark::State& state) {
+    const auto [w, h] = sizeOf(state);
+    const int d = std::min(w, h) / 50 + 5;
+    RandSeed(12345);
+    RegionBuilder builder;
+    for (int x = 0; x < w; x += d)
+        for (int y = 0; y < h; y += d)
+            if (Random(100) < 50) builder.add({x - d, y - d, x + d, y + d});
     copyThrough(state, builder.build());
 }
 
@@ -222,6 +236,7 @@ void BM_RegionRoundRect(benchmark::State& state) {
 FRAME_BENCHMARK(BM_Memcpy);
 FRAME_BENCHMARK(BM_CopyRect);
 FRAME_BENCHMARK(BM_CopyThroughRects5000);
+FRAME_BENCHMARK(BM_CopyThroughSquares);
 FRAME_BENCHMARK(BM_CopyThroughStar);
 FRAME_BENCHMARK(BM_StretchTo90Percent);
 FRAME_BENCHMARK(BM_StretchMirrored);

@@ -15,8 +15,40 @@ using i64 = std::int64_t;
 // How a run of source pixels (always 24-bit) reaches the destination's format.
 struct Copy24 {
     static constexpr int kDstBytes = 3;
+    // Stretched rows are copied by runs of consecutive source pixels when they average at
+    // least this many pixels, else pixel by pixel.
+    static constexpr int kMinAverageRun = 4;
     static void run(std::uint8_t* d, const std::uint8_t* s, int n) {
         std::memcpy(d, s, std::size_t(n) * 3);
+    }
+    static void reverseRun(std::uint8_t* d, const std::uint8_t* s, int n) { reverseRow24(d, s, n); }
+    // A run of a stretched row: short ones inline as two overlapping moves, since a call to
+    // memcpy costs as much as copying dozens of bytes.
+    static void copyRun(std::uint8_t* d, const std::uint8_t* s, int n) {
+        const std::size_t bytes = std::size_t(n) * 3;
+        if (bytes <= 16) {
+            if (bytes >= 8) {
+                std::uint64_t head, tail;
+                std::memcpy(&head, s, 8);
+                std::memcpy(&tail, s + bytes - 8, 8);
+                std::memcpy(d, &head, 8);
+                std::memcpy(d + bytes - 8, &tail, 8);
+            } else if (bytes >= 4) {
+                const std::uint32_t head = load32(s), tail = load32(s + bytes - 4);
+                store32(d, head);
+                store32(d + bytes - 4, tail);
+            } else {
+                pixel(d, s);
+            }
+        } else if (bytes <= 32) {
+            std::uint8_t head[16], tail[16];
+            std::memcpy(head, s, 16);
+            std::memcpy(tail, s + bytes - 16, 16);
+            std::memcpy(d, head, 16);
+            std::memcpy(d + bytes - 16, tail, 16);
+        } else {
+            std::memcpy(d, s, bytes);
+        }
     }
     // One pixel; may read one byte past it (the bitmaps' read slack) but writes only its own.
     static void pixel(std::uint8_t* d, const std::uint8_t* s) {
@@ -43,7 +75,12 @@ struct Copy24 {
 
 struct Convert24To32 {
     static constexpr int kDstBytes = 4;
+    static constexpr int kMinAverageRun = 32;  // the conversion's setup pays off on long runs
     static void run(std::uint8_t* d, const std::uint8_t* s, int n) { convertRow24To32(d, s, n); }
+    static void copyRun(std::uint8_t* d, const std::uint8_t* s, int n) { run(d, s, n); }
+    static void reverseRun(std::uint8_t* d, const std::uint8_t* s, int n) {
+        for (int i = 0; i < n; ++i) pixel(d + 4 * i, s - 3 * i);
+    }
     static void pixel(std::uint8_t* d, const std::uint8_t* s) {
         store32(d, load32(s) | 0xff000000u);
     }
@@ -178,6 +215,12 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || dst.isEmpty() || src.isEmpty()) return;
     static thread_local std::vector<int> cols, rows;
     static thread_local std::vector<std::ptrdiff_t> colOffsets;
+    struct Run {
+        std::ptrdiff_t dst, src;  // of the run's first pixel
+        int pixels;
+        bool reversed;  // the samples go leftwards (a mirrored stretch)
+    };
+    static thread_local std::vector<Run> runs;
     const int x0 = StretchAxis(dx, dw, sx, sw).sample(dst.width(), src.width(), cols);
     const int y0 = StretchAxis(dy, dh, sy, sh).sample(dst.height(), src.height(), rows);
     if (cols.empty() || rows.empty()) return;
@@ -200,8 +243,23 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
     const int n = int(cols.size());
     const auto [firstCol, lastCol] = std::minmax_element(colOffsets.begin(), colOffsets.end());
     const std::ptrdiff_t spanStart = *firstCol, spanBytes = *lastCol + 3 - *firstCol;
-    // Unscaled and not mirrored across (the samples never decrease): each row is a plain run.
-    const bool contiguous = cols.back() - cols.front() == n - 1;
+    // Runs of destination pixels whose samples are consecutive source pixels, rightwards or
+    // (mirrored) leftwards: the whole row when unscaled, runs of about 1 / (1 - scale) pixels
+    // when shrinking a little. Long enough runs are copied as such, not pixel by pixel.
+    runs.clear();
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        if (i > 0) {
+            Run& run = runs.back();
+            const int step = cols[i] - cols[i - 1];
+            if ((step == 1 || step == -1) && (run.pixels == 1 || run.reversed == (step < 0))) {
+                run.reversed = step < 0;
+                ++run.pixels;
+                continue;
+            }
+        }
+        runs.push_back({std::ptrdiff_t(i) * Px::kDstBytes, colOffsets[i], 1, false});
+    }
+    const bool byRuns = std::size_t(n) >= runs.size() * Px::kMinAverageRun;
     const std::size_t rowBytes = std::size_t(n) * Px::kDstBytes;
     const std::ptrdiff_t* offsets = colOffsets.data();
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -216,8 +274,14 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
             for (std::ptrdiff_t b = 0; b < spanBytes; b += 64) __builtin_prefetch(next + b);
         }
         const std::uint8_t* s = from->row(rows[r] - rowBase);
-        if (contiguous) {
-            Px::run(d, s + offsets[0], n);
+        if (byRuns) {
+            for (const Run& run : runs) {
+                if (run.reversed) {
+                    Px::reverseRun(d + run.dst, s + run.src, run.pixels);
+                } else {
+                    Px::copyRun(d + run.dst, s + run.src, run.pixels);
+                }
+            }
         } else {
             Px::gather(d, s, offsets, n);
         }

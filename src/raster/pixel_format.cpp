@@ -25,6 +25,14 @@ void convertScalar(std::uint8_t* dst, const std::uint8_t* src, int n) {
     }
 }
 
+void reverseScalar(std::uint8_t* dst, const std::uint8_t* src, int n) {
+    for (int k = 0; k < n; ++k, src -= 3, dst += 3) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+    }
+}
+
 #ifdef RASTER_X86
 // Eight pixels per step: two 16-byte loads, 12 bytes apart, one in-lane byte shuffle that
 // spreads each lane's four pixels over four words, and the alpha byte set. The loads reach
@@ -45,10 +53,28 @@ __attribute__((target("avx2"))) void convertAvx2(std::uint8_t* dst, const std::u
     convertScalar(dst, src, n - i);
 }
 
-using ConvertFn = void (*)(std::uint8_t*, const std::uint8_t*, int);
-const ConvertFn kConvert = [] {
+// Five pixels per step: a 16-byte load holding source pixels k+4 .. k (and one byte after),
+// one shuffle into the order k .. k+4, one 16-byte store whose last byte the next step (or the
+// scalar tail) writes over.
+__attribute__((target("ssse3"))) void reverseSsse3(std::uint8_t* dst, const std::uint8_t* src,
+                                                   int n) {
+    const __m128i reverse = _mm_setr_epi8(12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2, 15);
+    int k = 0;
+    for (; k + 5 < n; k += 5, src -= 15, dst += 15) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src - 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(v, reverse));
+    }
+    reverseScalar(dst, src, n - k);
+}
+
+using RowFn = void (*)(std::uint8_t*, const std::uint8_t*, int);
+struct RowFunctions {
+    RowFn convert, reverse;
+};
+const RowFunctions kRowFunctions = [] {
     __builtin_cpu_init();  // this runs as a static initialiser, maybe before libgcc's own
-    return __builtin_cpu_supports("avx2") ? convertAvx2 : convertScalar;
+    return RowFunctions{__builtin_cpu_supports("avx2") ? convertAvx2 : convertScalar,
+                        __builtin_cpu_supports("ssse3") ? reverseSsse3 : reverseScalar};
 }();
 #endif
 
@@ -56,9 +82,17 @@ const ConvertFn kConvert = [] {
 
 void convertRow24To32(std::uint8_t* dst, const std::uint8_t* src, int n) {
 #ifdef RASTER_X86
-    kConvert(dst, src, n);
+    kRowFunctions.convert(dst, src, n);
 #else
     convertScalar(dst, src, n);
+#endif
+}
+
+void reverseRow24(std::uint8_t* dst, const std::uint8_t* src, int n) {
+#ifdef RASTER_X86
+    kRowFunctions.reverse(dst, src, n);
+#else
+    reverseScalar(dst, src, n);
 #endif
 }
 

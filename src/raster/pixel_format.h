@@ -59,4 +59,8 @@ struct PixelWriter<4> {
 // per step; the rows must not overlap.
 void convertRow24To32(std::uint8_t* dst, const std::uint8_t* src, int n);
 
+// n 24-bit pixels in reverse order: dst pixel k is the source pixel at src - 3k (src points at
+// the first, rightmost one). May read one byte past src's pixel; the rows must not overlap.
+void reverseRow24(std::uint8_t* dst, const std::uint8_t* src, int n);
+
 }  // namespace raster
