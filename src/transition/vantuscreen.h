@@ -4,13 +4,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effects/builtin_frame.h"
 #include "effects/effect_table.h"
 #include "platform/control_surface.h"
+#include "platform/picture_decoder.h"
+#include "platform/text_renderer.h"
 #include "raster/bitmap.h"
 #include "transition/animate_thread.h"
+#include "transition/caption_font.h"
 #include "transition/hand_over.h"
 #include "transition/picture.h"
 
@@ -225,6 +229,92 @@ private:
     raster::Rect m_pictureRect;
 
     effects::BuiltinScratch m_frameScratch;
+
+    // ===== Picture loading and composition (picture_loading.cpp, picture_composition.cpp) ====
+public:
+    // Loads FileName by its extension (LoadPictureFile) and, with ComposeOnLoad, composes it:
+    // FitPicture, PictureArea := the picture, PlaceOnBackdrop, AddCaption, KeepCopy,
+    // PadToFrame. Every step that gives Picture new content fires the picture-change handling
+    // (ApplyAutoSize, OnChange). Failures are swallowed: a file that cannot be loaded leaves the
+    // previous picture, a failing step leaves Picture as far as the steps got.
+    void LoadFromFile(const std::string& FileName);
+    // Draws CaptionText on a canvas the size of the control (by CaptionPosition, CaptionX,
+    // CaptionY and the height of PictureArea), with a transparent background.
+    void DrawCaption(raster::Bitmap& Canvas);
+
+    // The composition steps, in the order LoadFromFile runs them.
+    void FitPicture() { fitPicture({}); }
+    void PlaceOnBackdrop();
+    void AddCaption();
+    void KeepCopy();
+    void PadToFrame();
+
+    bool ComposeOnLoad() const { return m_composeOnLoad; }
+    void setComposeOnLoad(bool on) { m_composeOnLoad = on; }
+    // 0 shrink to fit, 1 crop to the control (actual size), 2 scale to fit; others: no fit.
+    std::uint8_t FitMode() const { return m_fitMode; }
+    void setFitMode(std::uint8_t mode) { m_fitMode = mode; }
+    bool RandomPlacement() const { return m_randomPlacement; }
+    void setRandomPlacement(bool on) { m_randomPlacement = on; }
+    // 0 none (Color), 1 BackdropPicture tiled, 2 BackdropPicture stretched.
+    std::uint8_t BackdropKind() const { return m_backdropKind; }
+    void setBackdropKind(std::uint8_t kind) { m_backdropKind = kind; }
+    // The control owns the backdrop it is given (null for none).
+    const TPicture* BackdropPicture() const { return m_backdropPicture.get(); }
+    void setBackdropPicture(std::unique_ptr<TPicture> picture) {
+        m_backdropPicture = std::move(picture);
+    }
+    const std::string& CaptionText() const { return m_captionText; }
+    void setCaptionText(std::string text) { m_captionText = std::move(text); }
+    const TFont& CaptionFont() const { return m_captionFont; }
+    void setCaptionFont(const TFont& font) { m_captionFont = font; }
+    // 0 none, 1 below the picture, 2 above it, 3 bottom of the control, 4 top of the control,
+    // 5 at (CaptionX, CaptionY); other values act as 3.
+    std::uint8_t CaptionPosition() const { return m_captionPosition; }
+    void setCaptionPosition(std::uint8_t position) { m_captionPosition = position; }
+    std::int32_t CaptionX() const { return m_captionX; }
+    void setCaptionX(std::int32_t x) { m_captionX = x; }
+    std::int32_t CaptionY() const { return m_captionY; }
+    void setCaptionY(std::int32_t y) { m_captionY = y; }
+    // Where the picture proper lies inside the composed Picture.
+    raster::Rect PictureArea() const { return m_pictureArea; }
+    // The last composed picture before it was padded (null before the first load).
+    const TPicture* KeptPicture() const { return m_keptPicture.get(); }
+    bool FitToClient() const { return m_fitToClient; }
+    void setFitToClient(bool on) { m_fitToClient = on; }
+
+    // The platform's decoders (every format but JPEG) and text drawing (captions). Set by the
+    // host; without a decoder only JPEG files load, without a text renderer captions are not
+    // drawn. The control does not own them.
+    platform::PictureDecoder* pictureDecoder() const { return m_pictureDecoder; }
+    void setPictureDecoder(platform::PictureDecoder* decoder) { m_pictureDecoder = decoder; }
+    platform::TextRenderer* textRenderer() const { return m_textRenderer; }
+    void setTextRenderer(platform::TextRenderer* renderer) { m_textRenderer = renderer; }
+
+private:
+    // FitPicture; `sourceSize`, when not empty, is the size the picture had before a reduced
+    // JPEG decode, so that the fitted size is the one a full decode would give.
+    void fitPicture(raster::Size sourceSize);
+    // The goal of a reduced JPEG decode: the fitted size, when the picture will be fitted to
+    // the control's present size.
+    raster::Size jpegGoal(raster::Size uprightSize) const;
+
+    bool m_composeOnLoad = true;
+    std::uint8_t m_fitMode = 0;
+    bool m_randomPlacement = false;
+    std::uint8_t m_backdropKind = 0;
+    std::unique_ptr<TPicture> m_backdropPicture;
+    std::string m_captionText;
+    TFont m_captionFont;
+    std::uint8_t m_captionPosition = 0;
+    std::int32_t m_captionX = 0;
+    std::int32_t m_captionY = 0;
+    raster::Rect m_pictureArea;
+    std::unique_ptr<TPicture> m_keptPicture;
+    bool m_fitToClient = false;
+    platform::PictureDecoder* m_pictureDecoder = nullptr;
+    platform::TextRenderer* m_textRenderer = nullptr;
+    // ===== end of picture loading and composition =============================================
 };
 
 // The published control. It adds nothing to TCustomVantuscreen.

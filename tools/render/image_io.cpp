@@ -1,21 +1,28 @@
 #include "image_io.h"
 
-#include <QImageReader>
 #include <cstring>
+#include <exception>
+
+#include "platform/qt/qt_picture_decoder.h"
+#include "transition/picture_loading.h"
+#include "transition/vantuscreen.h"
 
 namespace render {
 
 std::optional<raster::Bitmap> loadPicture(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    image = image.convertToFormat(QImage::Format_BGR888);
-    raster::Bitmap bitmap(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(bitmap.row(y), image.constScanLine(y), std::size_t(image.width()) * 3);
+    // The saver's own loader, so the tool reads every format the saver reads, the same way;
+    // transparent parts come out black, the colour the frames start from.
+    static platform::QtPictureDecoder decoder;
+    transition::TVantuscreen control;
+    control.setColor(0x000000);
+    control.setPictureDecoder(&decoder);
+    transition::TPicture picture;
+    try {
+        transition::LoadPictureFile(control, picture, path);
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    return bitmap;
+    return picture.bitmap();
 }
 
 QImage toImage(const raster::Bitmap& bitmap) {

@@ -1,0 +1,125 @@
+#include "platform/qt/qt_picture_decoder.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include <optional>
+#include <vector>
+
+#include "platform/bmp_file.h"
+#include "platform/gif_file.h"
+
+namespace platform {
+
+namespace {
+
+// Larger files are refused unread: no picture within kMaxPicturePixels needs more.
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
+const char* qtFormatName(PictureFormat format) {
+    switch (format) {
+        case PictureFormat::Gif: return "gif";
+        case PictureFormat::Bmp: return "bmp";
+        case PictureFormat::Icon: return "ico";
+        case PictureFormat::Png: return "png";
+        case PictureFormat::WebP: return "webp";
+    }
+    return "";
+}
+
+bool withinLimit(QSize size) {
+    return size.width() > 0 && size.height() > 0 &&
+           std::int64_t(size.width()) * size.height() <= kMaxPicturePixels;
+}
+
+// One image of the reader's current position, or a null image.
+QImage readCurrent(QImageReader& reader) {
+    if (reader.size().isValid() && !withinLimit(reader.size())) return {};
+    QImage image = reader.read();
+    if (image.isNull() || !withinLimit(image.size())) return {};
+    return image;
+}
+
+QImage readFirst(const QByteArray& bytes, PictureFormat format) {
+    QByteArray data = bytes;  // shares the bytes; QBuffer wants a modifiable array
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, qtFormatName(format));
+    reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)));
+    if (format != PictureFormat::Icon) return readCurrent(reader);
+
+    // Every image of an icon file must decode; the largest one (the first of equal ones) wins.
+    const int count = reader.imageCount();
+    QImage best;
+    for (int i = 0; i < count; ++i) {
+        if (!reader.jumpToImage(i)) return {};
+        QImage image = readCurrent(reader);
+        if (image.isNull()) return {};
+        const auto area = std::int64_t(image.width()) * image.height();
+        if (best.isNull() || area > std::int64_t(best.width()) * best.height()) best = image;
+    }
+    return best;
+}
+
+}  // namespace
+
+bool QtPictureDecoder::decodeBytes(PictureFormat format, std::span<const std::uint8_t> bytes,
+                                   PixelBlock& out) {
+    out = PixelBlock();
+    std::optional<std::vector<std::uint8_t>> expanded;
+    if (format == PictureFormat::Bmp) {
+        if (const auto layout = bmp::readLayout(bytes);
+            layout && (layout->compression == bmp::kRle8 || layout->compression == bmp::kRle4)) {
+            expanded = bmp::expandRunLength(bytes);
+            if (!expanded) return false;
+            bytes = *expanded;
+        } else if (!bmp::pixelDataFits(bytes)) {
+            return false;
+        }
+    }
+    if (format == PictureFormat::Gif && !gif::firstImageComplete(bytes)) return false;
+
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                    qsizetype(bytes.size()));
+    QImage image = readFirst(data, format);
+    if (image.isNull()) return false;
+    // 0xffRRGGBB words are already what a block holds.
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32) {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull()) return false;
+    }
+    auto owner = std::make_shared<const QImage>(std::move(image));
+    out.width = owner->width();
+    out.height = owner->height();
+    out.stride = owner->bytesPerLine();
+    out.pixels = reinterpret_cast<const std::uint32_t*>(owner->constBits());
+    out.storage = std::move(owner);
+    return true;
+}
+
+bool QtPictureDecoder::decodePicture(PictureFormat format, const std::string& fileName,
+                                     PixelBlock& out) {
+    out = PixelBlock();
+    QFile file(QFile::decodeName(fileName.c_str()));
+    // Only regular files: a device or a pipe could feed bytes without end.
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > kMaxFileBytes) {
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size()) return false;
+    return decodeBytes(format,
+                       {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                        std::size_t(bytes.size())},
+                       out);
+}
+
+bool QtPictureDecoder::decodeMetafile(MetafileKind, const std::string&, PixelBlock& out) {
+    out = PixelBlock();
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/picture_decoder.h"
+
+namespace platform {
+
+// Decodes pictures with Qt's image readers, each file read as the format it is asked for.
+//
+// Qt's BMP reader returns a cut file as a whole picture with undefined rows, and leaves the
+// pixels that a run-length stream skips undefined; its GIF reader shows a cut first image half
+// blank. So a BMP must pass bmp::pixelDataFits first, and a run-length BMP is expanded by us
+// into a plain one; a GIF must pass gif::firstImageComplete. Qt's PNG, WebP and icon readers
+// refuse cut files by themselves.
+class QtPictureDecoder final : public PictureDecoder {
+public:
+    bool decodePicture(PictureFormat format, const std::string& fileName,
+                       PixelBlock& out) override;
+    // No metafile player yet: every metafile fails like an undecodable file.
+    bool decodeMetafile(MetafileKind kind, const std::string& fileName, PixelBlock& out) override;
+
+    // The same for a file's bytes in memory.
+    static bool decodeBytes(PictureFormat format, std::span<const std::uint8_t> bytes,
+                            PixelBlock& out);
+};
+
+}  // namespace platform

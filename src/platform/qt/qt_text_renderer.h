@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/text_renderer.h"
+
+namespace platform {
+
+// Text through Qt's painter on the caller's 24-bit rows (wrapped as a BGR888 image, so nothing
+// is copied). Fonts go through qtFont: Windows families are substituted, sizes are counted as
+// on a 96-dpi screen. Needs the QGuiApplication.
+class QtTextRenderer final : public TextRenderer {
+public:
+    TextExtent measureText(const FontSpec& font, std::string_view text) override;
+    void drawText(const PixelTarget24& target, int x, int y, const FontSpec& font,
+                  std::string_view text) override;
+};
+
+// 8-bit text as a QString: UTF-8 when it is valid UTF-8, else Windows code page 1252.
+QString decodeText(std::string_view text);
+
+}  // namespace platform
