@@ -32,7 +32,8 @@ Bitmap noiseBitmap(int w, int h, unsigned seed) {
     std::mt19937 rng(seed);
     for (int y = 0; y < h; ++y) {
         std::uint8_t* p = b.row(y);
-        for (int i = 0; i < w * 3; ++i) p[i] = std::uint8_t(rng());
+        for (int i = 0; i < w * 3; ++i)
+            p[i] = std::uint8_t(rng());
     }
     return b;
 }
@@ -68,12 +69,15 @@ std::int64_t areaOf(const Region& r, const Rect& clip) {
     std::int64_t area = 0;
     for (const Rect& rect : r.rects()) {
         const Rect c = rect.intersected(clip);
-        if (!c.isEmpty()) area += std::int64_t(c.width()) * c.height();
+        if (!c.isEmpty())
+            area += std::int64_t(c.width()) * c.height();
     }
     return area;
 }
 
-const FrameSize& sizeOf(const benchmark::State& state) { return kSizes[state.range(0)]; }
+const FrameSize& sizeOf(const benchmark::State& state) {
+    return kSizes[state.range(0)];
+}
 
 // Bytes the step writes, for the ratio table.
 void setMoved(benchmark::State& state, double bytes) {
@@ -117,7 +121,8 @@ void copyThrough(benchmark::State& state, const Region& clip) {
 void BM_CopyThroughRects5000(benchmark::State& state) {
     const auto [w, h] = sizeOf(state);
     RegionBuilder builder;
-    for (const Rect& r : randomRects(w, h)) builder.add(r);
+    for (const Rect& r : randomRects(w, h))
+        builder.add(r);
     copyThrough(state, builder.build());
 }
 
@@ -130,7 +135,8 @@ void BM_CopyThroughSquares(benchmark::State& state) {
     RegionBuilder builder;
     for (int x = 0; x < w; x += d)
         for (int y = 0; y < h; y += d)
-            if (Random(100) < 50) builder.add({x - d, y - d, x + d, y + d});
+            if (Random(100) < 50)
+                builder.add({x - d, y - d, x + d, y + d});
     copyThrough(state, builder.build());
 }
 
@@ -191,7 +197,8 @@ void BM_RegionBuilder5000(benchmark::State& state) {
     RegionBuilder builder;
     Region out;
     for (auto _ : state) {
-        for (const Rect& r : rects) builder.add(r);
+        for (const Rect& r : rects)
+            builder.add(r);
         builder.build(out);
         benchmark::DoNotOptimize(out.rects().data());
     }
@@ -227,7 +234,8 @@ void BM_RegionRoundRect(benchmark::State& state) {
     const auto [w, h] = sizeOf(state);
     Region out;
     for (auto _ : state) {
-        out.setRoundRect(w / 2 - w / 3, h / 2 - h / 3, w / 2 + w / 3, h / 2 + h / 3, w * 3 / 5, h * 3 / 5);
+        out.setRoundRect(w / 2 - w / 3, h / 2 - h / 3, w / 2 + w / 3, h / 2 + h / 3, w * 3 / 5,
+                         h * 3 / 5);
         benchmark::DoNotOptimize(out.rects().data());
     }
 }
@@ -257,7 +265,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
             // CPU time: the machines are shared, and the wall clock counts the others' work.
             const double us = run.GetAdjustedCPUTime();  // in the run's unit: microseconds
             const auto moved = run.counters.find("moved_MB");
@@ -276,11 +285,13 @@ public:
     void printRatios() const {
         std::map<std::string, Entry> memcpyBySize;
         for (const auto& [name, e] : m_entries)
-            if (name.rfind("BM_Memcpy/", 0) == 0) memcpyBySize[name.substr(name.find('/'))] = e;
+            if (name.rfind("BM_Memcpy/", 0) == 0)
+                memcpyBySize[name.substr(name.find('/'))] = e;
         std::printf("\n%-34s %10s %12s %14s\n", "step", "cpu us", "x frame cpy", "x cpy of moved");
         for (const auto& [name, e] : m_entries) {
             const auto base = memcpyBySize.find(name.substr(name.find('/')));
-            if (base == memcpyBySize.end()) continue;
+            if (base == memcpyBySize.end())
+                continue;
             const double frame = e.microseconds / base->second.microseconds;
             std::printf("%-34s %10.1f %12.2f", name.c_str(), e.microseconds, frame);
             if (e.movedBytes > 0)
@@ -298,7 +309,8 @@ private:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();

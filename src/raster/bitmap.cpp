@@ -13,17 +13,33 @@ PixelBuffer<BytesPerPixel>::PixelBuffer(int width, int height, ColorRef fill) : 
 }
 
 template <int BytesPerPixel>
+std::ptrdiff_t PixelBuffer<BytesPerPixel>::setSize(int width, int height) {
+    const std::ptrdiff_t oldStride = m_stride;
+    m_width = std::max(width, 0);
+    m_height = std::max(height, 0);
+    m_stride = (std::ptrdiff_t(m_width) * BytesPerPixel + 3) & ~std::ptrdiff_t(3);
+    const std::size_t needed = std::size_t(m_stride) * std::size_t(m_height) + kReadSlack;
+    if (m_pixels.size() < needed)
+        m_pixels.resize(needed);
+    return oldStride;
+}
+
+template <int BytesPerPixel>
+void PixelBuffer<BytesPerPixel>::resizeDiscarding(int width, int height) {
+    setSize(width, height);
+}
+
+template <int BytesPerPixel>
 void PixelBuffer<BytesPerPixel>::resize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == m_width && height == m_height) return;
+    if (width == m_width && height == m_height)
+        return;
 
-    const std::ptrdiff_t oldStride = m_stride;
     const int oldWidth = m_width;
     const int oldHeight = m_height;
-    const std::ptrdiff_t newStride = (std::ptrdiff_t(width) * BytesPerPixel + 3) & ~std::ptrdiff_t(3);
-    const std::size_t needed = std::size_t(newStride) * std::size_t(height) + kReadSlack;
-    if (m_pixels.size() < needed) m_pixels.resize(needed);
+    const std::ptrdiff_t oldStride = setSize(width, height);
+    const std::ptrdiff_t newStride = m_stride;
 
     // Move the kept rows to their new places. A wider stride moves rows down, so go bottom-up;
     // a narrower one moves them up, so go top-down (memmove handles the overlap within a row).
@@ -38,28 +54,28 @@ void PixelBuffer<BytesPerPixel>::resize(int width, int height) {
             std::memmove(base + y * newStride, base + y * oldStride, keptBytes);
     }
 
-    m_width = width;
-    m_height = height;
-    m_stride = newStride;
-
     // Fill what was not kept: the right part of the kept rows and every new row.
     const PixelWriter<BytesPerPixel> fill(m_fill);
     if (width > oldWidth) {
-        for (int y = 0; y < keptRows; ++y) fill.fillRow(pixel(oldWidth, y), width - oldWidth);
+        for (int y = 0; y < keptRows; ++y)
+            fill.fillRow(pixel(oldWidth, y), width - oldWidth);
     }
-    for (int y = keptRows; y < height; ++y) fill.fillRow(row(y), width);
+    for (int y = keptRows; y < height; ++y)
+        fill.fillRow(row(y), width);
 }
 
 template <int BytesPerPixel>
 ColorRef PixelBuffer<BytesPerPixel>::pixelColor(int x, int y) const {
-    if (!rect().contains({x, y})) return kInvalidColor;
+    if (!rect().contains({x, y}))
+        return kInvalidColor;
     const std::uint8_t* p = pixel(x, y);
     return rgb(p[2], p[1], p[0]);
 }
 
 template <int BytesPerPixel>
 void PixelBuffer<BytesPerPixel>::setPixelColor(int x, int y, ColorRef c) {
-    if (!rect().contains({x, y})) return;
+    if (!rect().contains({x, y}))
+        return;
     PixelWriter<BytesPerPixel>(c).fillRow(pixel(x, y), 1);
 }
 

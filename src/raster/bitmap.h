@@ -42,8 +42,14 @@ public:
 
     // New size (negative values count as 0); see the class comment for what is kept.
     void resize(int width, int height);
+    // New size with unspecified contents: nothing is kept or filled. For scratch bitmaps that
+    // are overwritten at once.
+    void resizeDiscarding(int width, int height);
     // Back to an empty 0 x 0 bitmap (the storage is kept for reuse).
-    void clear() { m_width = m_height = 0; m_stride = 0; }
+    void clear() {
+        m_width = m_height = 0;
+        m_stride = 0;
+    }
 
     // The colour of one pixel; kInvalidColor outside the bitmap, where writes are ignored.
     ColorRef pixelColor(int x, int y) const;
@@ -54,6 +60,9 @@ public:
     static constexpr std::size_t kReadSlack = 16;
 
 private:
+    // Sets the size and grows the storage to fit; returns the old stride.
+    std::ptrdiff_t setSize(int width, int height);
+
     int m_width = 0;
     int m_height = 0;
     std::ptrdiff_t m_stride = 0;

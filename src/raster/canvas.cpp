@@ -69,7 +69,8 @@ struct Copy24 {
             std::memcpy(d, &head, 8);
             store32(d + 8, std::uint32_t(p2 >> 16) | p3 << 8);
         }
-        for (; i < n; ++i, d += 3) pixel(d, s + offsets[i]);
+        for (; i < n; ++i, d += 3)
+            pixel(d, s + offsets[i]);
     }
 };
 
@@ -79,19 +80,23 @@ struct Convert24To32 {
     static void run(std::uint8_t* d, const std::uint8_t* s, int n) { convertRow24To32(d, s, n); }
     static void copyRun(std::uint8_t* d, const std::uint8_t* s, int n) { run(d, s, n); }
     static void reverseRun(std::uint8_t* d, const std::uint8_t* s, int n) {
-        for (int i = 0; i < n; ++i) pixel(d + 4 * i, s - 3 * i);
+        for (int i = 0; i < n; ++i)
+            pixel(d + 4 * i, s - 3 * i);
     }
     static void pixel(std::uint8_t* d, const std::uint8_t* s) {
         store32(d, load32(s) | 0xff000000u);
     }
     static void gather(std::uint8_t* d, const std::uint8_t* s, const std::ptrdiff_t* offsets,
                        int n) {
-        for (int i = 0; i < n; ++i) pixel(d + 4 * i, s + offsets[i]);
+        for (int i = 0; i < n; ++i)
+            pixel(d + 4 * i, s + offsets[i]);
     }
 };
 
 // A signed rectangle extent; 64-bit because a rectangle may span more than INT_MAX.
-i64 extent(int from, int to) { return i64(to) - from; }
+i64 extent(int from, int to) {
+    return i64(to) - from;
+}
 
 template <class Px>
 using DstBitmap = PixelBuffer<Px::kDstBytes>;
@@ -108,7 +113,8 @@ bool clipBlit(Size dst, Point to, Size src, const Rect& from, BlitArea& a) {
     const i64 r = std::min({i64(from.right), i64(src.width), i64(dst.width) - ox});
     const i64 t = std::max({i64(from.top), i64(0), -oy});
     const i64 b = std::min({i64(from.bottom), i64(src.height), i64(dst.height) - oy});
-    if (l >= r || t >= b) return false;
+    if (l >= r || t >= b)
+        return false;
     a = {int(l + ox), int(t + oy), int(l), int(t), int(r - l), int(b - t)};
     return true;
 }
@@ -123,7 +129,7 @@ Bitmap& scratchBitmap() {
 // Copies the part of src that `a` reads into the scratch bitmap and points `a` at it.
 const Bitmap& detachSource(const Bitmap& src, BlitArea& a) {
     Bitmap& s = scratchBitmap();
-    s.resize(a.width, a.height);
+    s.resizeDiscarding(a.width, a.height);
     for (int y = 0; y < a.height; ++y)
         std::memcpy(s.row(y), src.pixel(a.srcX, a.srcY + y), std::size_t(a.width) * 3);
     a.srcX = 0;
@@ -140,7 +146,8 @@ void blit(DstBitmap<Px>& dst, const Bitmap& src, const BlitArea& a) {
 template <int Bpp>
 void fillRectImpl(PixelBuffer<Bpp>& dst, const Rect& r, ColorRef color) {
     const Rect area = r.intersected(dst.rect());
-    if (area.isEmpty()) return;
+    if (area.isEmpty())
+        return;
     std::uint8_t* first = dst.pixel(area.left, area.top);
     PixelWriter<Bpp>(color).fillRow(first, area.width());
     const std::size_t bytes = std::size_t(area.width()) * Bpp;
@@ -178,8 +185,12 @@ struct StretchAxis {
     i64 origin, len, srcOrigin, srcLen;
     int dir, srcDir;  // +1 or -1
     StretchAxis(int d, i64 dLen, int s, i64 sLen)
-        : origin(d), len(dLen < 0 ? -dLen : dLen), srcOrigin(s), srcLen(sLen < 0 ? -sLen : sLen),
-          dir(dLen < 0 ? -1 : 1), srcDir(sLen < 0 ? -1 : 1) {}
+        : origin(d),
+          len(dLen < 0 ? -dLen : dLen),
+          srcOrigin(s),
+          srcLen(sLen < 0 ? -sLen : sLen),
+          dir(dLen < 0 ? -1 : 1),
+          srcDir(sLen < 0 ? -1 : 1) {}
 
     // Destination pixels inside [0, dstSize) whose source sample lies inside [0, srcSize):
     // writes their source coordinates, left to right, to `samples` and returns the first
@@ -189,7 +200,8 @@ struct StretchAxis {
         // The covered pixels, left to right, are [left, left + len).
         const i64 left = dir > 0 ? origin : origin - len;
         const i64 first = std::max<i64>(left, 0), last = std::min<i64>(left + len, dstSize);
-        if (first >= last) return 0;
+        if (first >= last)
+            return 0;
         samples.resize(std::size_t(last - first));
         // Steps from the origin of the pixels first..last-1.
         const i64 i0 = dir > 0 ? first - origin : origin - last;
@@ -212,7 +224,8 @@ struct StretchAxis {
 template <class Px>
 void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitmap& src, int sx,
                  int sy, i64 sw, i64 sh) {
-    if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || dst.isEmpty() || src.isEmpty()) return;
+    if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || dst.isEmpty() || src.isEmpty())
+        return;
     static thread_local std::vector<int> cols, rows;
     static thread_local std::vector<std::ptrdiff_t> colOffsets;
     struct Run {
@@ -223,7 +236,8 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
     static thread_local std::vector<Run> runs;
     const int x0 = StretchAxis(dx, dw, sx, sw).sample(dst.width(), src.width(), cols);
     const int y0 = StretchAxis(dy, dh, sy, sh).sample(dst.height(), src.height(), rows);
-    if (cols.empty() || rows.empty()) return;
+    if (cols.empty() || rows.empty())
+        return;
 
     const Bitmap* from = &src;
     int colBase = 0, rowBase = 0;
@@ -271,7 +285,8 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
         if (r + 1 < rows.size()) {
             // The gathers jump about (backwards when mirrored); fetch the next row ahead.
             const std::uint8_t* next = from->row(rows[r + 1] - rowBase) + spanStart;
-            for (std::ptrdiff_t b = 0; b < spanBytes; b += 64) __builtin_prefetch(next + b);
+            for (std::ptrdiff_t b = 0; b < spanBytes; b += 64)
+                __builtin_prefetch(next + b);
         }
         const std::uint8_t* s = from->row(rows[r] - rowBase);
         if (byRuns) {
@@ -291,7 +306,8 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
 template <class Px>
 void drawBitmapImpl(DstBitmap<Px>& dst, Point to, const Bitmap& src) {
     BlitArea a;
-    if (!clipBlit(dst.size(), to, src.size(), src.rect(), a)) return;
+    if (!clipBlit(dst.size(), to, src.size(), src.rect(), a))
+        return;
     blit<Px>(dst, src, a);
 }
 
@@ -301,7 +317,8 @@ template <class Px>
 void repeatRow(std::uint8_t* dstRow, int x0, int x1, const std::uint8_t* srcRow, int period,
                i64 origin) {
     i64 phase = (i64(x0) - origin) % period;
-    if (phase < 0) phase += period;
+    if (phase < 0)
+        phase += period;
     int x = x0;
     while (x < x1) {
         const int n = int(std::min<i64>(period - phase, x1 - x));
@@ -313,13 +330,16 @@ void repeatRow(std::uint8_t* dstRow, int x0, int x1, const std::uint8_t* srcRow,
 
 template <class Px>
 void tileDrawImpl(DstBitmap<Px>& dst, const Rect& r, const Bitmap& tile) {
-    if (tile.isEmpty()) return;
+    if (tile.isEmpty())
+        return;
     const int tw = tile.width(), th = tile.height();
     const i64 rows = extent(r.top, r.bottom) / th + 1, cols = extent(r.left, r.right) / tw + 1;
-    if (rows <= 0 || cols <= 0) return;
+    if (rows <= 0 || cols <= 0)
+        return;
     const i64 x0 = std::max<i64>(r.left, 0), x1 = std::min<i64>(r.left + cols * tw, dst.width());
     const i64 y0 = std::max<i64>(r.top, 0), y1 = std::min<i64>(r.top + rows * th, dst.height());
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1)
+        return;
     for (i64 y = y0; y < y1; ++y) {
         repeatRow<Px>(dst.row(int(y)), int(x0), int(x1), tile.row(int((y - r.top) % th)), tw,
                       r.left);
@@ -328,12 +348,17 @@ void tileDrawImpl(DstBitmap<Px>& dst, const Rect& r, const Bitmap& tile) {
 
 }  // namespace
 
-void fillRect(Bitmap& dst, const Rect& r, ColorRef color) { fillRectImpl(dst, r, color); }
-void fillRect(Bitmap32& dst, const Rect& r, ColorRef color) { fillRectImpl(dst, r, color); }
+void fillRect(Bitmap& dst, const Rect& r, ColorRef color) {
+    fillRectImpl(dst, r, color);
+}
+void fillRect(Bitmap32& dst, const Rect& r, ColorRef color) {
+    fillRectImpl(dst, r, color);
+}
 
 void copyRect(Bitmap& dst, Point to, const Bitmap& src, const Rect& from) {
     BlitArea a;
-    if (!clipBlit(dst.size(), to, src.size(), from, a)) return;
+    if (!clipBlit(dst.size(), to, src.size(), from, a))
+        return;
     if (&dst != &src) {
         blit<Copy24>(dst, src, a);
         return;
@@ -349,7 +374,9 @@ void copyRect(Bitmap& dst, Point to, const Bitmap& src, const Rect& from) {
     }
 }
 
-void drawBitmap(Bitmap& dst, Point to, const Bitmap& src) { copyRect(dst, to, src, src.rect()); }
+void drawBitmap(Bitmap& dst, Point to, const Bitmap& src) {
+    copyRect(dst, to, src, src.rect());
+}
 void drawBitmap(Bitmap32& dst, Point to, const Bitmap& src) {
     drawBitmapImpl<Convert24To32>(dst, to, src);
 }
@@ -371,10 +398,12 @@ void stretchCopy(Bitmap32& dst, const Rect& to, const Bitmap& src, const Rect& f
 
 void copyThroughRegion(Bitmap& dst, Point to, const Bitmap& src, const Region& clip) {
     BlitArea a;
-    if (!clipBlit(dst.size(), to, src.size(), src.rect(), a)) return;
+    if (!clipBlit(dst.size(), to, src.size(), src.rect(), a))
+        return;
     const Bitmap* from = &src;
     if (&dst == &src) {
-        if (to.x == 0 && to.y == 0) return;  // every pixel onto itself
+        if (to.x == 0 && to.y == 0)
+            return;  // every pixel onto itself
         from = &detachSource(src, a);
     }
     // Source pixel of destination (x, y): (x - ox, y - oy) in *from.
@@ -397,25 +426,30 @@ void copyThroughRegion(Bitmap& dst, Point to, const Bitmap& src, const Region& c
         for (; it != rects.end() && it->top == bandY; ++it) {
             const int l = std::max(it->left, left), r = std::min(it->right, right);
             if (l < r)
-                spans.push_back({std::ptrdiff_t(l) * 3, std::ptrdiff_t(l - ox) * 3,
-                                 std::size_t(r - l) * 3});
+                spans.push_back(
+                    {std::ptrdiff_t(l) * 3, std::ptrdiff_t(l - ox) * 3, std::size_t(r - l) * 3});
         }
-        if (spans.empty()) continue;
+        if (spans.empty())
+            continue;
         for (int y = bandTop; y < bandBottom; ++y) {
             std::uint8_t* d = dst.row(y);
             const std::uint8_t* s = from->row(y - oy);
-            for (const Span& sp : spans) std::memcpy(d + sp.dst, s + sp.src, sp.bytes);
+            for (const Span& sp : spans)
+                std::memcpy(d + sp.dst, s + sp.src, sp.bytes);
         }
     }
 }
 
 void copyTransparent(Bitmap& dst, Point to, const Bitmap& src, ColorRef transparent) {
     BlitArea a;
-    if (!clipBlit(dst.size(), to, src.size(), src.rect(), a)) return;
+    if (!clipBlit(dst.size(), to, src.size(), src.rect(), a))
+        return;
     const Bitmap* from = &src;
-    if (&dst == &src) from = &detachSource(src, a);
-    const std::uint8_t kb = std::uint8_t(blueOf(transparent)), kg = std::uint8_t(greenOf(transparent)),
-                       kr = std::uint8_t(redOf(transparent));
+    if (&dst == &src)
+        from = &detachSource(src, a);
+    const std::uint8_t kb = std::uint8_t(blueOf(transparent));
+    const std::uint8_t kg = std::uint8_t(greenOf(transparent));
+    const std::uint8_t kr = std::uint8_t(redOf(transparent));
     for (int y = 0; y < a.height; ++y) {
         std::uint8_t* d = dst.pixel(a.dstX, a.dstY + y);
         const std::uint8_t* s = from->pixel(a.srcX, a.srcY + y);
@@ -442,7 +476,8 @@ void tileDraw(Bitmap32& dst, const Rect& r, const Bitmap& tile) {
 }
 
 void patternFill(Bitmap& dst, const Region& region, const Bitmap& pattern) {
-    if (pattern.isEmpty()) return;
+    if (pattern.isEmpty())
+        return;
     const Bitmap* from = &pattern;
     if (&dst == &pattern) {
         BlitArea a{0, 0, 0, 0, pattern.width(), pattern.height()};
@@ -451,7 +486,8 @@ void patternFill(Bitmap& dst, const Region& region, const Bitmap& pattern) {
     const int pw = from->width(), ph = from->height();
     for (const Rect& r : region.rects()) {
         const Rect area = r.intersected(dst.rect());
-        if (area.isEmpty()) continue;
+        if (area.isEmpty())
+            continue;
         for (int y = area.top; y < area.bottom; ++y)
             repeatRow<Copy24>(dst.row(y), area.left, area.right, from->row(y % ph), pw, 0);
     }

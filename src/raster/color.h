@@ -13,8 +13,14 @@ constexpr ColorRef kInvalidColor = 0xffffffff;
 constexpr ColorRef rgb(int r, int g, int b) {
     return ColorRef(r & 0xff) | ColorRef(g & 0xff) << 8 | ColorRef(b & 0xff) << 16;
 }
-constexpr int redOf(ColorRef c) { return int(c & 0xff); }
-constexpr int greenOf(ColorRef c) { return int(c >> 8 & 0xff); }
-constexpr int blueOf(ColorRef c) { return int(c >> 16 & 0xff); }
+constexpr int redOf(ColorRef c) {
+    return int(c & 0xff);
+}
+constexpr int greenOf(ColorRef c) {
+    return int(c >> 8 & 0xff);
+}
+constexpr int blueOf(ColorRef c) {
+    return int(c >> 16 & 0xff);
+}
 
 }  // namespace raster

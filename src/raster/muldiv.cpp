@@ -5,7 +5,8 @@
 namespace raster {
 
 int MulDiv(int a, int b, int c) {
-    if (c == 0) return -1;
+    if (c == 0)
+        return -1;
     const std::int64_t product = std::int64_t(a) * b;
     const bool negative = (product < 0) != (c < 0);
     // |a * b| <= 2^62 and |c| <= 2^31, so the rounding sum cannot overflow 64 bits.
@@ -13,10 +14,12 @@ int MulDiv(int a, int b, int c) {
     const std::uint64_t den = c < 0 ? 0 - std::uint64_t(std::int64_t(c)) : std::uint64_t(c);
     const std::uint64_t q = (num + den / 2) / den;  // halves away from zero
     if (negative) {
-        if (q > std::uint64_t(INT_MAX) + 1) return -1;
+        if (q > std::uint64_t(INT_MAX) + 1)
+            return -1;
         return int(-std::int64_t(q));
     }
-    if (q > std::uint64_t(INT_MAX)) return -1;
+    if (q > std::uint64_t(INT_MAX))
+        return -1;
     return int(q);
 }
 

@@ -20,8 +20,8 @@ void convertScalar(std::uint8_t* dst, const std::uint8_t* src, int n) {
         store32(dst + 12, (w2 >> 8) | 0xff000000u);
     }
     for (; i < n; ++i, src += 3, dst += 4) {
-        store32(dst, 0xff000000u | std::uint32_t(src[2]) << 16 | std::uint32_t(src[1]) << 8 |
-                         src[0]);
+        store32(dst,
+                0xff000000u | std::uint32_t(src[2]) << 16 | std::uint32_t(src[1]) << 8 | src[0]);
     }
 }
 
@@ -39,8 +39,8 @@ void reverseScalar(std::uint8_t* dst, const std::uint8_t* src, int n) {
 // 4 bytes past the 24 they use, so the loop stops while those bytes are still in the row.
 __attribute__((target("avx2"))) void convertAvx2(std::uint8_t* dst, const std::uint8_t* src,
                                                  int n) {
-    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
-                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                            1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
     int i = 0;
     for (; i + 9 <= n; i += 8, src += 24, dst += 32) {

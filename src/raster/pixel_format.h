@@ -15,7 +15,9 @@ inline std::uint32_t load32(const std::uint8_t* p) {
     std::memcpy(&v, p, 4);
     return v;
 }
-inline void store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+inline void store32(std::uint8_t* p, std::uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 
 // A ColorRef (red in the low byte) as the 32-bit view's pixel word.
 constexpr std::uint32_t viewWord(ColorRef c) {
@@ -35,7 +37,8 @@ struct PixelWriter<3> {
         std::memcpy(words, bytes, 12);
     }
     void fillRow(std::uint8_t* p, int n) const {
-        for (; n >= 4; n -= 4, p += 12) std::memcpy(p, words, 12);
+        for (; n >= 4; n -= 4, p += 12)
+            std::memcpy(p, words, 12);
         for (; n > 0; --n, p += 3) {
             p[0] = b;
             p[1] = g;
@@ -50,7 +53,8 @@ template <>
 struct PixelWriter<4> {
     explicit PixelWriter(ColorRef c) : word(viewWord(c)) {}
     void fillRow(std::uint8_t* p, int n) const {
-        for (int i = 0; i < n; ++i) store32(p + 4 * i, word);
+        for (int i = 0; i < n; ++i)
+            store32(p + 4 * i, word);
     }
     std::uint32_t word;
 };

@@ -8,9 +8,13 @@ namespace raster {
 // increment 1). Touched from the UI thread only.
 std::uint32_t g_randSeed = 0;
 
-void RandSeed(std::uint32_t seed) { g_randSeed = seed; }
+void RandSeed(std::uint32_t seed) {
+    g_randSeed = seed;
+}
 
-std::uint32_t RandSeedValue() { return g_randSeed; }
+std::uint32_t RandSeedValue() {
+    return g_randSeed;
+}
 
 void RandomizeFromClock() {
     const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
@@ -18,7 +22,8 @@ void RandomizeFromClock() {
 }
 
 int Random(int n) {
-    if (n <= 0) return 0;
+    if (n <= 0)
+        return 0;
     g_randSeed = g_randSeed * 134775813u + 1u;
     return int((std::uint64_t(g_randSeed) * std::uint32_t(n)) >> 32);
 }

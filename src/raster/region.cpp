@@ -24,7 +24,6 @@
 #include "raster/region.h"
 
 #include <algorithm>
-#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -47,17 +46,14 @@ public:
     }
     // Spans must come sorted, non-empty and non-touching.
     void span(int left, int right) { m_out.push_back({left, m_top, right, m_bottom}); }
-    // For a band whose bottom is known only after its spans were written.
-    void setBottom(int bottom) {
-        m_bottom = bottom;
-        for (std::size_t i = m_curStart; i < m_out.size(); ++i) m_out[i].bottom = bottom;
-    }
     void end() {
         const std::size_t n = m_out.size() - m_curStart;
-        if (n == 0) return;
+        if (n == 0)
+            return;
         if (m_hasPrev && m_curStart - m_prevStart == n && m_out[m_prevStart].bottom == m_top &&
             sameSpans(m_prevStart, m_curStart, n)) {
-            for (std::size_t i = m_prevStart; i < m_curStart; ++i) m_out[i].bottom = m_bottom;
+            for (std::size_t i = m_prevStart; i < m_curStart; ++i)
+                m_out[i].bottom = m_bottom;
             m_out.resize(m_curStart);
             return;
         }
@@ -67,7 +63,8 @@ public:
     // A whole band copied from another region, restricted to rows top..bottom.
     void copyBand(RectIt first, RectIt last, int top, int bottom) {
         begin(top, bottom);
-        for (RectIt r = first; r != last; ++r) span(r->left, r->right);
+        for (RectIt r = first; r != last; ++r)
+            span(r->left, r->right);
         end();
     }
 
@@ -90,7 +87,8 @@ private:
 
 RectIt bandEnd(RectIt r, RectIt last) {
     const int top = r->top;
-    while (r != last && r->top == top) ++r;
+    while (r != last && r->top == top)
+        ++r;
     return r;
 }
 
@@ -110,15 +108,19 @@ void combineSpans(RectIt a, RectIt aEnd, RectIt b, RectIt bEnd, BandSink& sink, 
         const bool before = keep(inA, inB);
         if (nextA == x) {
             inA = !inA;
-            if (!inA) ++a;
+            if (!inA)
+                ++a;
         }
         if (nextB == x) {
             inB = !inB;
-            if (!inB) ++b;
+            if (!inB)
+                ++b;
         }
         const bool after = keep(inA, inB);
-        if (!before && after) start = x;
-        if (before && !after) sink.span(start, x);
+        if (!before && after)
+            start = x;
+        if (before && !after)
+            sink.span(start, x);
     }
 }
 
@@ -156,13 +158,15 @@ void walkBands(const std::vector<Rect>& av, const std::vector<Rect>& bv, std::ve
         if (a->top < b->top) {
             if (Op::kKeepA) {
                 const int top = std::max(a->top, ybot), bottom = std::min(a->bottom, b->top);
-                if (top < bottom) sink.copyBand(a, aEnd, top, bottom);
+                if (top < bottom)
+                    sink.copyBand(a, aEnd, top, bottom);
             }
             ytop = b->top;
         } else if (b->top < a->top) {
             if (Op::kKeepB) {
                 const int top = std::max(b->top, ybot), bottom = std::min(b->bottom, a->top);
-                if (top < bottom) sink.copyBand(b, bEnd, top, bottom);
+                if (top < bottom)
+                    sink.copyBand(b, bEnd, top, bottom);
             }
             ytop = a->top;
         } else {
@@ -175,8 +179,10 @@ void walkBands(const std::vector<Rect>& av, const std::vector<Rect>& bv, std::ve
             sink.end();
         }
         const bool aDone = a->bottom == ybot, bDone = b->bottom == ybot;
-        if (aDone) a = aEnd;
-        if (bDone) b = bEnd;
+        if (aDone)
+            a = aEnd;
+        if (bDone)
+            b = bEnd;
     }
     if (Op::kKeepA) {
         for (; a != aLast;) {
@@ -197,11 +203,14 @@ void walkBands(const std::vector<Rect>& av, const std::vector<Rect>& bv, std::ve
 // Floor and ceiling of n / d for d > 0.
 std::int64_t floorDiv(__int128 n, std::int64_t d) {
     __int128 q = n / d;
-    if (n % d != 0 && n < 0) --q;
+    if (n % d != 0 && n < 0)
+        --q;
     return std::int64_t(q);
 }
 
-int clampToInt(std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
+int clampToInt(std::int64_t v) {
+    return int(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+}
 
 // One polygon edge, oriented downwards, covering the pixel rows top..bottom-1. For row y the
 // edge crosses the row's centre line at X(y); pixel x lies right of the crossing when its
@@ -231,13 +240,14 @@ struct Crossing {
 
 void Region::setRect(const Rect& r) {
     m_rects.clear();
-    if (!r.isEmpty()) m_rects.push_back(r);
+    if (!r.isEmpty())
+        m_rects.push_back(r);
 }
 
 Rect Region::bounds() const {
-    if (m_rects.empty()) return {};
-    Rect b{m_rects.front().left, m_rects.front().top, m_rects.front().right,
-           m_rects.back().bottom};
+    if (m_rects.empty())
+        return {};
+    Rect b{m_rects.front().left, m_rects.front().top, m_rects.front().right, m_rects.back().bottom};
     for (const Rect& r : m_rects) {
         b.left = std::min(b.left, r.left);
         b.right = std::max(b.right, r.right);
@@ -250,17 +260,22 @@ bool Region::contains(Point p) const {
     auto it = std::partition_point(m_rects.begin(), m_rects.end(),
                                    [&](const Rect& r) { return r.bottom <= p.y; });
     for (; it != m_rects.end() && it->top <= p.y; ++it) {
-        if (p.x < it->left) return false;
-        if (p.x < it->right) return true;
+        if (p.x < it->left)
+            return false;
+        if (p.x < it->right)
+            return true;
     }
     return false;
 }
 
 void Region::translate(int dx, int dy) {
-    for (Rect& r : m_rects) r.translate(dx, dy);
+    for (Rect& r : m_rects)
+        r.translate(dx, dy);
 }
 
-void Region::combine(const Region& other, RegionOp op) { combine(*this, other, op, *this); }
+void Region::combine(const Region& other, RegionOp op) {
+    combine(*this, other, op, *this);
+}
 
 Region Region::united(const Region& o) const {
     Region r;
@@ -288,10 +303,18 @@ void Region::combine(const Region& a, const Region& b, RegionOp op, Region& out)
     // then trade places, so both keep their capacity for the next operation.
     std::vector<Rect>& dst = out.m_scratch;
     switch (op) {
-    case RegionOp::Union: walkBands<UnionOp>(a.m_rects, b.m_rects, dst); break;
-    case RegionOp::Intersect: walkBands<IntersectOp>(a.m_rects, b.m_rects, dst); break;
-    case RegionOp::Xor: walkBands<XorOp>(a.m_rects, b.m_rects, dst); break;
-    case RegionOp::Difference: walkBands<DifferenceOp>(a.m_rects, b.m_rects, dst); break;
+        case RegionOp::Union:
+            walkBands<UnionOp>(a.m_rects, b.m_rects, dst);
+            break;
+        case RegionOp::Intersect:
+            walkBands<IntersectOp>(a.m_rects, b.m_rects, dst);
+            break;
+        case RegionOp::Xor:
+            walkBands<XorOp>(a.m_rects, b.m_rects, dst);
+            break;
+        case RegionOp::Difference:
+            walkBands<DifferenceOp>(a.m_rects, b.m_rects, dst);
+            break;
     }
     out.m_rects.swap(dst);
 }
@@ -299,11 +322,14 @@ void Region::combine(const Region& a, const Region& b, RegionOp op, Region& out)
 bool Region::selfCheck() const {
     for (std::size_t i = 0; i < m_rects.size(); ++i) {
         const Rect& r = m_rects[i];
-        if (r.isEmpty()) return false;
-        if (i == 0) continue;
+        if (r.isEmpty())
+            return false;
+        if (i == 0)
+            continue;
         const Rect& p = m_rects[i - 1];
         if (r.top == p.top) {
-            if (r.bottom != p.bottom || r.left <= p.right) return false;
+            if (r.bottom != p.bottom || r.left <= p.right)
+                return false;
         } else if (r.top < p.bottom) {
             return false;
         }
@@ -313,14 +339,16 @@ bool Region::selfCheck() const {
     bool hasPrev = false;
     while (cur < m_rects.size()) {
         std::size_t end = cur;
-        while (end < m_rects.size() && m_rects[end].top == m_rects[cur].top) ++end;
+        while (end < m_rects.size() && m_rects[end].top == m_rects[cur].top)
+            ++end;
         if (hasPrev && m_rects[prev].bottom == m_rects[cur].top && cur - prev == end - cur) {
             bool same = true;
             for (std::size_t i = 0; i < end - cur && same; ++i) {
                 same = m_rects[prev + i].left == m_rects[cur + i].left &&
                        m_rects[prev + i].right == m_rects[cur + i].right;
             }
-            if (same) return false;
+            if (same)
+                return false;
         }
         prev = cur;
         hasPrev = true;
@@ -342,7 +370,8 @@ void Region::setRoundRect(int x1, int y1, int x2, int y2, int ellipseWidth, int 
     std::int64_t left = clampCoord(std::min(x1, x2)), right = clampCoord(std::max(x1, x2));
     std::int64_t top = clampCoord(std::min(y1, y2)), bottom = clampCoord(std::max(y1, y2));
     const std::int64_t width = right - left, height = bottom - top;
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0)
+        return;
     const std::int64_t ew = std::min<std::int64_t>(std::abs(std::int64_t(ellipseWidth)), width);
     const std::int64_t eh = std::min<std::int64_t>(std::abs(std::int64_t(ellipseHeight)), height);
     if (ew == 0 || eh == 0) {
@@ -352,39 +381,49 @@ void Region::setRoundRect(int x1, int y1, int x2, int y2, int ellipseWidth, int 
     const std::int64_t cx2 = left + right, cy2 = top + bottom;
     const __int128 ew2 = __int128(ew) * ew, eh2 = __int128(eh) * eh;
 
+    // The pixels c with |2c + 1 - centre2| <= reach run from firstWithin to endWithin - 1.
+    auto firstWithin = [](std::int64_t centre2, std::int64_t reach) {
+        return floorDiv(__int128(centre2) - reach, 2);
+    };
+    auto endWithin = [](std::int64_t centre2, std::int64_t reach) {
+        return floorDiv(__int128(centre2) + reach - 1, 2) + 1;
+    };
     BandSink sink(m_rects);
     auto emitRow = [&](std::int64_t y, std::int64_t rowBottom) {
-        const std::int64_t qy = std::max<std::int64_t>(std::abs(2 * y + 1 - cy2) - (height - eh), 0);
-        // Largest qx with qx^2 * eh^2 + qy^2 * ew^2 <= ew^2 * eh^2.
+        // qy < eh within the rectangle, so qx = 0 always fits.
+        const std::int64_t qy =
+            std::max<std::int64_t>(std::abs(2 * y + 1 - cy2) - (height - eh), 0);
+        // The largest qx with qx^2 eh^2 + qy^2 ew^2 <= ew^2 eh^2: estimated, then made exact.
         const __int128 limit = ew2 * eh2 - __int128(qy) * qy * ew2;
         auto fits = [&](std::int64_t qx) { return __int128(qx) * qx * eh2 <= limit; };
-        std::int64_t qx = std::int64_t(double(ew) * std::sqrt(std::max(0.0, 1.0 - double(qy) * double(qy) / double(eh2))));
-        while (qx > 0 && !fits(qx)) --qx;
-        while (fits(qx + 1)) ++qx;
-        if (!fits(qx)) return;  // qx = 0 does not fit: the row is empty
-        // |2x + 1 - cx2| <= reach
+        const double ratio = double(qy) / double(eh);
+        std::int64_t qx = std::int64_t(double(ew) * std::sqrt(std::max(0.0, 1.0 - ratio * ratio)));
+        while (qx > 0 && !fits(qx))
+            --qx;
+        while (fits(qx + 1))
+            ++qx;
         const std::int64_t reach = (width - ew) + qx;
-        std::int64_t xFirst = floorDiv(__int128(cx2) - reach - 1 + 1, 2);  // ceil((cx2 - reach - 1) / 2)
-        std::int64_t xEnd = floorDiv(__int128(cx2) + reach - 1, 2) + 1;
-        xFirst = std::max(xFirst, left);
-        xEnd = std::min(xEnd, right);
-        if (xFirst >= xEnd) return;
+        const std::int64_t xFirst = std::max(firstWithin(cx2, reach), left);
+        const std::int64_t xEnd = std::min(endWithin(cx2, reach), right);
+        if (xFirst >= xEnd)
+            return;
         sink.begin(int(y), int(rowBottom));
         sink.span(int(xFirst), int(xEnd));
         sink.end();
     };
     // Rows whose centre lies within the straight part have qy = 0 and are all alike.
-    // |2y + 1 - cy2| <= height - eh  <=>  straightTop <= y < straightBottom
-    const std::int64_t straightTop = floorDiv(__int128(cy2) - (height - eh) - 1 + 1, 2);
-    const std::int64_t straightBottom = floorDiv(__int128(cy2) + (height - eh) - 1, 2) + 1;
+    const std::int64_t straightTop = firstWithin(cy2, height - eh);
+    const std::int64_t straightBottom = endWithin(cy2, height - eh);
     std::int64_t y = top;
-    for (; y < bottom && y < straightTop; ++y) emitRow(y, y + 1);
+    for (; y < bottom && y < straightTop; ++y)
+        emitRow(y, y + 1);
     if (y < straightBottom && y < bottom) {
         const std::int64_t end = std::min(straightBottom, bottom);
         emitRow(y, end);
         y = end;
     }
-    for (; y < bottom; ++y) emitRow(y, y + 1);
+    for (; y < bottom; ++y)
+        emitRow(y, y + 1);
 }
 
 void Region::setPolygon(std::span<const Point> points, FillRule rule) {
@@ -398,10 +437,12 @@ void Region::setPolygon(std::span<const Point> points, FillRule rule) {
     const std::size_t n = points.size();
     for (std::size_t i = 0; i < n; ++i) {
         Point p0 = points[i], p1 = points[(i + 1) % n];
-        if (p0.y == p1.y) continue;  // horizontal edges cross no row centre
+        if (p0.y == p1.y)
+            continue;  // horizontal edges cross no row centre
         PolygonEdge e{};
         e.winding = p0.y < p1.y ? 1 : -1;
-        if (p0.y > p1.y) std::swap(p0, p1);
+        if (p0.y > p1.y)
+            std::swap(p0, p1);
         e.top = p0.y;
         e.bottom = p1.y;
         const std::int64_t dy = std::int64_t(p1.y) - p0.y, dx = std::int64_t(p1.x) - p0.x;
@@ -414,7 +455,8 @@ void Region::setPolygon(std::span<const Point> points, FillRule rule) {
         e.stepRem = 2 * dx - e.stepQ * e.den;
         edges.push_back(e);
     }
-    if (edges.empty()) return;
+    if (edges.empty())
+        return;
     std::sort(edges.begin(), edges.end(),
               [](const PolygonEdge& a, const PolygonEdge& b) { return a.top < b.top; });
 
@@ -422,11 +464,14 @@ void Region::setPolygon(std::span<const Point> points, FillRule rule) {
     std::size_t next = 0;
     std::int64_t y = edges.front().top;
     while (next < edges.size() || !active.empty()) {
-        if (active.empty() && y < edges[next].top) y = edges[next].top;
-        while (next < edges.size() && edges[next].top == y) active.push_back(&edges[next++]);
+        if (active.empty() && y < edges[next].top)
+            y = edges[next].top;
+        while (next < edges.size() && edges[next].top == y)
+            active.push_back(&edges[next++]);
 
         crossings.clear();
-        for (PolygonEdge* e : active) crossings.push_back({e->first(), e->winding});
+        for (PolygonEdge* e : active)
+            crossings.push_back({e->first(), e->winding});
         std::sort(crossings.begin(), crossings.end(),
                   [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
         // Pixel x is inside when the crossings at or left of it wind non-zero (or odd times).
@@ -436,12 +481,15 @@ void Region::setPolygon(std::span<const Point> points, FillRule rule) {
         bool inside = false;
         for (std::size_t i = 0; i < crossings.size();) {
             const std::int64_t x = crossings[i].x;
-            for (; i < crossings.size() && crossings[i].x == x; ++i) winding += crossings[i].winding;
+            for (; i < crossings.size() && crossings[i].x == x; ++i)
+                winding += crossings[i].winding;
             const bool nowInside = rule == FillRule::Winding ? winding != 0 : (winding & 1) != 0;
-            if (nowInside && !inside) spanStart = x;
+            if (nowInside && !inside)
+                spanStart = x;
             if (!nowInside && inside) {
                 const int l = clampToInt(spanStart), r = clampToInt(x);
-                if (l < r) sink.span(l, r);
+                if (l < r)
+                    sink.span(l, r);
             }
             inside = nowInside;
         }
@@ -481,7 +529,8 @@ void RegionBuilder::add(const Region& r) {
 // dominated the build.
 void RegionBuilder::sortByTopLeft() {
     const std::size_t n = m_rects.size();
-    if (n < 2) return;
+    if (n < 2)
+        return;
     int minLeft = INT_MAX, maxLeft = INT_MIN, minTop = INT_MAX, maxTop = INT_MIN;
     for (const Rect& r : m_rects) {
         minLeft = std::min(minLeft, r.left);
@@ -491,7 +540,8 @@ void RegionBuilder::sortByTopLeft() {
     }
     auto bytesFor = [](std::uint32_t range) {
         int b = 0;
-        for (; range != 0; range >>= 8) ++b;
+        for (; range != 0; range >>= 8)
+            ++b;
         return b;
     };
     const std::uint32_t leftRange = std::uint32_t(std::int64_t(maxLeft) - minLeft);
@@ -502,8 +552,10 @@ void RegionBuilder::sortByTopLeft() {
     };
     Digit digits[8];
     int count = 0;
-    for (int b = 0, n2 = bytesFor(leftRange); b < n2; ++b) digits[count++] = {false, 8 * b};
-    for (int b = 0, n2 = bytesFor(topRange); b < n2; ++b) digits[count++] = {true, 8 * b};
+    for (int b = 0, n2 = bytesFor(leftRange); b < n2; ++b)
+        digits[count++] = {false, 8 * b};
+    for (int b = 0, n2 = bytesFor(topRange); b < n2; ++b)
+        digits[count++] = {true, 8 * b};
 
     m_sorted.resize(n);
     std::vector<Rect>* from = &m_rects;
@@ -516,7 +568,8 @@ void RegionBuilder::sortByTopLeft() {
             return (v >> digit.shift) & 0xffu;
         };
         std::uint32_t offsets[256] = {};
-        for (const Rect& r : *from) ++offsets[key(r)];
+        for (const Rect& r : *from)
+            ++offsets[key(r)];
         std::uint32_t sum = 0;
         for (std::uint32_t& c : offsets) {
             const std::uint32_t k = c;
@@ -524,10 +577,12 @@ void RegionBuilder::sortByTopLeft() {
             sum += k;
         }
         Rect* out = to->data();
-        for (const Rect& r : *from) out[offsets[key(r)]++] = r;
+        for (const Rect& r : *from)
+            out[offsets[key(r)]++] = r;
         std::swap(from, to);
     }
-    if (from != &m_rects) m_rects.swap(m_sorted);
+    if (from != &m_rects)
+        m_rects.swap(m_sorted);
 }
 
 // One sort, then one sweep down the distinct band edges. The active rectangles (those covering
@@ -543,9 +598,11 @@ void RegionBuilder::build(Region& out) {
     std::size_t next = 0;
     int y = n ? m_rects.front().top : 0;
     while (next < n || !m_active.empty()) {
-        if (m_active.empty() && y < m_rects[next].top) y = m_rects[next].top;
+        if (m_active.empty() && y < m_rects[next].top)
+            y = m_rects[next].top;
         std::size_t newEnd = next;
-        while (newEnd < n && m_rects[newEnd].top == y) ++newEnd;
+        while (newEnd < n && m_rects[newEnd].top == y)
+            ++newEnd;
 
         if (newEnd > next) {
             // Merge the new rectangles into the active ones from the back, in place.
@@ -553,7 +610,8 @@ void RegionBuilder::build(Region& out) {
             m_active.resize(old + added);
             ActiveRect* act = m_active.data();
             std::ptrdiff_t i = std::ptrdiff_t(old) - 1, j = std::ptrdiff_t(newEnd) - 1;
-            for (std::ptrdiff_t k = std::ptrdiff_t(old + added) - 1; j >= std::ptrdiff_t(next); --k) {
+            const std::ptrdiff_t firstNew = std::ptrdiff_t(next);
+            for (std::ptrdiff_t k = std::ptrdiff_t(old + added) - 1; j >= firstNew; --k) {
                 const Rect& r = m_rects[std::size_t(j)];
                 if (i >= 0 && act[i].left > r.left) {
                     act[k] = act[i--];
@@ -580,7 +638,8 @@ void RegionBuilder::build(Region& out) {
             const bool alive = a.bottom > y;
             act[kept] = a;
             kept += alive;
-            if (!alive) continue;  // rare: predicted well
+            if (!alive)
+                continue;  // rare: predicted well
             bottom = std::min(bottom, a.bottom);
             const bool starts = a.left > spanRight;
             spans[k] = {int(spanLeft), int(spanRight)};
@@ -595,7 +654,8 @@ void RegionBuilder::build(Region& out) {
         sink.begin(y, bottom);
         if (k > 0) {
             spans[k++] = {int(spanLeft), int(spanRight)};
-            for (std::size_t i = 1; i < k; ++i) sink.span(spans[i].left, spans[i].right);
+            for (std::size_t i = 1; i < k; ++i)
+                sink.span(spans[i].left, spans[i].right);
         }
         sink.end();
 

@@ -68,7 +68,8 @@ public:
     void clear() { m_rects.clear(); }
     void reserve(std::size_t n) { m_rects.reserve(n); }
     void add(const Rect& r) {
-        if (!r.isEmpty()) m_rects.push_back(r);
+        if (!r.isEmpty())
+            m_rects.push_back(r);
     }
     void add(const Region& r);
     bool isEmpty() const { return m_rects.empty(); }
@@ -85,10 +86,10 @@ private:
     };
     void sortByTopLeft();
 
-    std::vector<Rect> m_rects;           // added, in any order
-    std::vector<Rect> m_sorted;          // the sort's second buffer
-    std::vector<ActiveRect> m_active;    // covering the current band, sorted by left
-    std::vector<Span> m_spans;           // the current band's spans
+    std::vector<Rect> m_rects;         // added, in any order
+    std::vector<Rect> m_sorted;        // the sort's second buffer
+    std::vector<ActiveRect> m_active;  // covering the current band, sorted by left
+    std::vector<Span> m_spans;         // the current band's spans
 };
 
 }  // namespace raster

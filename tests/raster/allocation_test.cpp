@@ -14,11 +14,16 @@ std::size_t g_allocations = 0;
 
 void* operator new(std::size_t size) {
     ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace raster {
 namespace {
@@ -28,10 +33,12 @@ TEST(AllocationTest, AWarmFrameAllocatesNothing) {
     Bitmap32 view(120, 80);
     RegionBuilder builder;
     Region clip, star, round;
-    const Point starPoints[] = {{0, 32}, {40, 24}, {48, 0}, {56, 24}, {96, 32}, {56, 40}, {48, 64}, {40, 40}};
+    const Point starPoints[] = {{0, 32},  {40, 24}, {48, 0},  {56, 24},
+                                {96, 32}, {56, 40}, {48, 64}, {40, 40}};
 
     auto frame = [&] {
-        for (int i = 0; i < 400; ++i) builder.add(Rect::fromOriginSize(i * 37 % 96, i * 53 % 64, 9, 5));
+        for (int i = 0; i < 400; ++i)
+            builder.add(Rect::fromOriginSize(i * 37 % 96, i * 53 % 64, 9, 5));
         builder.build(clip);
         star.setPolygon(starPoints);
         round.setRoundRect(10, 5, 80, 60, 50, 40);

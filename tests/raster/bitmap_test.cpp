@@ -10,7 +10,8 @@ namespace {
 template <class B>
 void paintCoordinates(B& b) {
     for (int y = 0; y < b.height(); ++y)
-        for (int x = 0; x < b.width(); ++x) b.setPixelColor(x, y, rgb(x, y, 7));
+        for (int x = 0; x < b.width(); ++x)
+            b.setPixelColor(x, y, rgb(x, y, 7));
 }
 
 template <class B>
@@ -38,7 +39,8 @@ TYPED_TEST(BitmapTest, ResizeKeepsTheTopLeftOverlapAndFillsTheRest) {
         for (int y = 0; y < b.height(); ++y) {
             for (int x = 0; x < b.width(); ++x) {
                 const ColorRef expected = x < oldW && y < oldH ? rgb(x, y, 7) : fill;
-                ASSERT_EQ(b.pixelColor(x, y), expected) << s.w << "x" << s.h << " at " << x << "," << y;
+                ASSERT_EQ(b.pixelColor(x, y), expected)
+                    << s.w << "x" << s.h << " at " << x << "," << y;
             }
         }
         paintCoordinates(b);
@@ -55,6 +57,8 @@ TYPED_TEST(BitmapTest, StorageOnlyGrows) {
     b.resize(48, 64);
     b.clear();
     b.resize(30, 60);
+    b.resizeDiscarding(60, 40);
+    EXPECT_EQ(b.size(), (Size{60, 40}));
     EXPECT_EQ(b.row(0), storage);
 }
 
@@ -65,7 +69,8 @@ TYPED_TEST(BitmapTest, PixelsOutsideReadInvalidAndIgnoreWrites) {
         b.setPixelColor(p.x, p.y, 0);
     }
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(b.pixelColor(x, y), rgb(9, 8, 7));
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(b.pixelColor(x, y), rgb(9, 8, 7));
 }
 
 TEST(BitmapLayoutTest, ByteOrder) {

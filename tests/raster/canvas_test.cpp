@@ -23,16 +23,21 @@ protected:
     B randomBitmap(int maxSide = 9) {
         B b(pick(0, maxSide), pick(0, maxSide));
         for (int y = 0; y < b.height(); ++y)
-            for (int x = 0; x < b.width(); ++x) b.setPixelColor(x, y, rgb(pick(0, 3), pick(0, 255), 9));
+            for (int x = 0; x < b.width(); ++x)
+                b.setPixelColor(x, y, rgb(pick(0, 3), pick(0, 255), 9));
         return b;
     }
     // Mostly small coordinates around the bitmaps, sometimes extreme ones.
     int coord() {
         switch (pick(0, 19)) {
-        case 0: return INT_MIN;
-        case 1: return INT_MAX;
-        case 2: return pick(-100000, 100000);
-        default: return pick(-12, 20);
+            case 0:
+                return INT_MIN;
+            case 1:
+                return INT_MAX;
+            case 2:
+                return pick(-100000, 100000);
+            default:
+                return pick(-12, 20);
         }
     }
     Rect randomRect() { return {coord(), coord(), coord(), coord()}; }  // may be inverted
@@ -61,11 +66,14 @@ template <class B>
 Bitmap colours(const B& b) {
     Bitmap c(b.width(), b.height());
     for (int y = 0; y < b.height(); ++y)
-        for (int x = 0; x < b.width(); ++x) c.setPixelColor(x, y, b.pixelColor(x, y));
+        for (int x = 0; x < b.width(); ++x)
+            c.setPixelColor(x, y, b.pixelColor(x, y));
     return c;
 }
 
-bool inside(const Bitmap& b, i64 x, i64 y) { return x >= 0 && y >= 0 && x < b.width() && y < b.height(); }
+bool inside(const Bitmap& b, i64 x, i64 y) {
+    return x >= 0 && y >= 0 && x < b.width() && y < b.height();
+}
 
 TEST_F(CanvasTest, FillAndCopies) {
     for (int round = 0; round < 1500; ++round) {
@@ -79,7 +87,8 @@ TEST_F(CanvasTest, FillAndCopies) {
         Bitmap expected = dst;
         for (int y = 0; y < dst.height(); ++y)
             for (int x = 0; x < dst.width(); ++x)
-                if (r.contains({x, y})) expected.setPixelColor(x, y, c);
+                if (r.contains({x, y}))
+                    expected.setPixelColor(x, y, c);
         Bitmap out = dst;
         fillRect(out, r, c);
         expectPixels(out, expected, "fillRect", round);
@@ -99,7 +108,8 @@ TEST_F(CanvasTest, FillAndCopies) {
                     if (inside(from, sx, sy)) {
                         const ColorRef p = from.pixelColor(int(sx), int(sy));
                         drawRef.setPixelColor(x, y, p);
-                        if (p != key) transRef.setPixelColor(x, y, p);
+                        if (p != key)
+                            transRef.setPixelColor(x, y, p);
                     }
                     const i64 fx = sx + r.left, fy = sy + r.top;
                     if (sx >= 0 && sy >= 0 && fx < r.right && fy < r.bottom && inside(from, fx, fy))
@@ -122,7 +132,8 @@ TEST_F(CanvasTest, FillAndCopies) {
                 expectPixels(v, drawRef, "drawBitmap 32", round);
             }
         }
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -140,13 +151,16 @@ TEST_F(CanvasTest, StretchCopyMatchesNearestSampleFromTheOrigins) {
 
         // Along one axis: destination coordinate -> source coordinate, or nothing.
         auto map = [](i64 x, i64 d, i64 dLen, i64 s, i64 sLen, i64& out) {
-            if (dLen == 0 || sLen == 0) return false;
+            if (dLen == 0 || sLen == 0)
+                return false;
             i64 i;
             if (dLen > 0) {
-                if (x < d || x >= d + dLen) return false;
+                if (x < d || x >= d + dLen)
+                    return false;
                 i = x - d;
             } else {
-                if (x < d + dLen || x >= d) return false;
+                if (x < d + dLen || x >= d)
+                    return false;
                 i = d - 1 - x;
             }
             const i64 n = dLen < 0 ? -dLen : dLen, m = sLen < 0 ? -sLen : sLen;
@@ -180,21 +194,25 @@ TEST_F(CanvasTest, StretchCopyMatchesNearestSampleFromTheOrigins) {
                 expectPixels(v, expected, "stretch 32", round);
             }
         }
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
     }
 }
 
 TEST_F(CanvasTest, StretchOfAWholeRectangleAndItsMirror) {
     Bitmap src(4, 1);
-    for (int x = 0; x < 4; ++x) src.setPixelColor(x, 0, rgb(x, 0, 0));
+    for (int x = 0; x < 4; ++x)
+        src.setPixelColor(x, 0, rgb(x, 0, 0));
     Bitmap dst(10, 1, rgb(99, 0, 0));
     stretchCopy(dst, {1, 0, 9, 1}, src, src.rect());  // doubled
     stretchCopy(dst, 9, 0, -1, 1, src, 0, 0, 1, 1);   // mirrored one pixel lands left of 9
     const int expected[] = {99, 0, 0, 1, 1, 2, 2, 3, 0, 99};
-    for (int x = 0; x < 10; ++x) EXPECT_EQ(redOf(dst.pixelColor(x, 0)), expected[x]) << x;
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(redOf(dst.pixelColor(x, 0)), expected[x]) << x;
     Bitmap mirrored(4, 1);
     stretchCopy(mirrored, Rect{4, 0, 0, 1}, src, src.rect());
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(redOf(mirrored.pixelColor(x, 0)), 3 - x);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(redOf(mirrored.pixelColor(x, 0)), 3 - x);
 }
 
 TEST_F(CanvasTest, RegionTilesAndPatterns) {
@@ -202,7 +220,8 @@ TEST_F(CanvasTest, RegionTilesAndPatterns) {
         const Bitmap dst = randomBitmap<Bitmap>();
         const Bitmap src = randomBitmap<Bitmap>(5);
         RegionBuilder builder;
-        for (int i = pick(0, 4); i > 0; --i) builder.add(randomRect());
+        for (int i = pick(0, 4); i > 0; --i)
+            builder.add(randomRect());
         const Region clip = builder.build();
         const Point to = randomPoint();
         const Rect r = randomRect();
@@ -217,7 +236,8 @@ TEST_F(CanvasTest, RegionTilesAndPatterns) {
                 if (clip.contains({x, y}) && inside(src, sx, sy))
                     clipRef.setPixelColor(x, y, src.pixelColor(int(sx), int(sy)));
                 if (clip.contains({x, y}) && !src.isEmpty())
-                    patternRef.setPixelColor(x, y, src.pixelColor(x % src.width(), y % src.height()));
+                    patternRef.setPixelColor(x, y,
+                                             src.pixelColor(x % src.width(), y % src.height()));
                 const i64 tx = i64(x) - r.left, ty = i64(y) - r.top;
                 if (rows > 0 && cols > 0 && tx >= 0 && ty >= 0 && tx < cols * tw && ty < rows * th)
                     tileRef.setPixelColor(x, y, src.pixelColor(int(tx % tw), int(ty % th)));
@@ -248,7 +268,8 @@ TEST_F(CanvasTest, RegionTilesAndPatterns) {
         }
         copyThroughRegion(self, to, self, clip);
         expectPixels(self, selfRef, "copyThroughRegion same", round);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -34,19 +34,30 @@ TEST(MulDivTest, Table) {
         int a, b, c, expected;
     };
     const Case cases[] = {
-        {800, 50, 100, 400},  {600, 50, 100, 300},  // W = 800, H = 600, P = 50
-        {800, 4, 90, 36},     {800, 10, 90, 89},    // Band at Step 4 and 10
-        {400, 600, 800, 300}, {5, 1, 2, 3},         // halves away from zero
-        {-5, 1, 2, -3},       {5, -1, 2, -3},
-        {-5, 1, -2, 3},       {5, 1, -2, -3},
-        {7, 1, 3, 2},         {8, 1, 3, 3},
-        {-7, 1, 3, -2},       {-8, 1, 3, -3},
-        {0, 5, 7, 0},         {1, 1, 0, -1},        // zero divisor
-        {0, 0, 0, -1},        {INT_MAX, 2, 1, -1},  // overflow
-        {INT_MIN, 1, -1, -1}, {INT_MIN, 1, 1, INT_MIN},
-        {INT_MAX, INT_MAX, INT_MAX, INT_MAX},       // 64-bit intermediate
+        {800, 50, 100, 400},
+        {600, 50, 100, 300},  // W = 800, H = 600, P = 50
+        {800, 4, 90, 36},
+        {800, 10, 90, 89},  // Band at Step 4 and 10
+        {400, 600, 800, 300},
+        {5, 1, 2, 3},  // halves away from zero
+        {-5, 1, 2, -3},
+        {5, -1, 2, -3},
+        {-5, 1, -2, 3},
+        {5, 1, -2, -3},
+        {7, 1, 3, 2},
+        {8, 1, 3, 3},
+        {-7, 1, 3, -2},
+        {-8, 1, 3, -3},
+        {0, 5, 7, 0},
+        {1, 1, 0, -1},  // zero divisor
+        {0, 0, 0, -1},
+        {INT_MAX, 2, 1, -1},  // overflow
+        {INT_MIN, 1, -1, -1},
+        {INT_MIN, 1, 1, INT_MIN},
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX},  // 64-bit intermediate
         {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
-        {100000, 100000, 3, -1}, {100000, 100000, 7, 1428571429},
+        {100000, 100000, 3, -1},
+        {100000, 100000, 7, 1428571429},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
@@ -56,7 +67,8 @@ TEST(RandomTest, FixedSeedRepeatsAndFollowsTheRecurrence) {
     auto draw = [](std::uint32_t seed) {
         RandSeed(seed);
         std::vector<int> v;
-        for (int n : {10, 1000, 1, 7, 100000, INT_MAX}) v.push_back(Random(n));
+        for (int n : {10, 1000, 1, 7, 100000, INT_MAX})
+            v.push_back(Random(n));
         return v;
     };
     EXPECT_EQ(draw(12345), draw(12345));

@@ -27,7 +27,8 @@ Mask maskOf(const Region& r) {
     Mask m;
     for (const Rect& rect : r.rects())
         for (int y = rect.top; y < rect.bottom; ++y)
-            for (int x = rect.left; x < rect.right; ++x) m.at(x, y) = 1;
+            for (int x = rect.left; x < rect.right; ++x)
+                m.at(x, y) = 1;
     return m;
 }
 
@@ -41,7 +42,8 @@ Region regionOf(const Mask& m) {
                 continue;
             }
             const int start = x;
-            while (x < kMax && m.at(x, y)) ++x;
+            while (x < kMax && m.at(x, y))
+                ++x;
             b.add({start, y, x, y + 1});
         }
     }
@@ -56,7 +58,8 @@ void expectMatches(const Region& r, const Mask& model, const char* what) {
     ASSERT_TRUE(maskOf(r) == model);
     ASSERT_TRUE(r == regionOf(model));
     for (int y = kMin; y < kMax; ++y)
-        for (int x = kMin; x < kMax; ++x) ASSERT_EQ(r.contains({x, y}), model.at(x, y)) << x << "," << y;
+        for (int x = kMin; x < kMax; ++x)
+            ASSERT_EQ(r.contains({x, y}), model.at(x, y)) << x << "," << y;
 }
 
 class RegionModelTest : public testing::Test {
@@ -64,8 +67,10 @@ protected:
     int coord() { return std::uniform_int_distribution<int>(kMin + 2, kMax - 2)(m_rng); }
     Rect randomRect() {
         int l = coord(), r = coord(), t = coord(), b = coord();
-        if (l > r) std::swap(l, r);
-        if (t > b) std::swap(t, b);
+        if (l > r)
+            std::swap(l, r);
+        if (t > b)
+            std::swap(t, b);
         return {l, t, r, b};
     }
     // A union of a few rectangles, with its mask.
@@ -76,7 +81,8 @@ protected:
             const Rect rect = randomRect();
             r.unite(Region(rect));
             for (int y = rect.top; y < rect.bottom; ++y)
-                for (int x = rect.left; x < rect.right; ++x) mask.at(x, y) = 1;
+                for (int x = rect.left; x < rect.right; ++x)
+                    mask.at(x, y) = 1;
         }
         return r;
     }
@@ -113,7 +119,8 @@ TEST_F(RegionModelTest, CombinedRegionsMatchThePixelModel) {
             Region::combine(a, other, op.op, other);
             ASSERT_EQ(other, out) << op.name;
         }
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -125,9 +132,12 @@ TEST_F(RegionModelTest, BuilderEqualsUnitingOneAtATime) {
         const int n = std::uniform_int_distribution<int>(0, 40)(m_rng);
         for (int i = 0; i < n; ++i) {
             Rect r = randomRect();
-            if (i % 7 == 3) r = {r.right, r.top, r.left, r.bottom};  // inverted: ignored
-            if (i % 11 == 5) r = {INT_MIN + i, r.top, INT_MAX - i, r.bottom};  // wide keys
-            if (i % 13 == 6) r = {r.left, INT_MIN + i, r.right, r.top};
+            if (i % 7 == 3)
+                r = {r.right, r.top, r.left, r.bottom};  // inverted: ignored
+            if (i % 11 == 5)
+                r = {INT_MIN + i, r.top, INT_MAX - i, r.bottom};  // wide keys
+            if (i % 13 == 6)
+                r = {r.left, INT_MIN + i, r.right, r.top};
             builder.add(r);
             united.unite(Region(r));
         }
@@ -152,29 +162,33 @@ int windingAt(const std::vector<Point>& pts, int x, int y) {
     for (std::size_t i = 0; i < pts.size(); ++i) {
         Point a = pts[i], b = pts[(i + 1) % pts.size()];
         const int dir = a.y < b.y ? 1 : -1;
-        if (a.y > b.y) std::swap(a, b);
-        if (!(2 * a.y < cy2 && cy2 < 2 * b.y)) continue;
+        if (a.y > b.y)
+            std::swap(a, b);
+        if (!(2 * a.y < cy2 && cy2 < 2 * b.y))
+            continue;
         const std::int64_t dy = b.y - a.y, dx = b.x - a.x;
         // crossing x2 = 2 a.x + (cy2 - 2 a.y) dx / dy <= cx2
-        if (2 * a.x * dy + (cy2 - 2 * a.y) * dx <= cx2 * dy) w += dir;
+        if (2 * a.x * dy + (cy2 - 2 * a.y) * dx <= cx2 * dy)
+            w += dir;
     }
     return w;
 }
 
 TEST_F(RegionModelTest, PolygonsMatchPointInPolygonOnEveryPixel) {
     std::vector<std::vector<Point>> polygons = {
-        {{0, 0}, {30, 0}, {30, 20}, {0, 20}},                    // rectangle
-        {{15, -5}, {35, 30}, {-5, 8}, {35, 8}, {-5, 30}},        // self-intersecting star
+        {{0, 0}, {30, 0}, {30, 20}, {0, 20}},              // rectangle
+        {{15, -5}, {35, 30}, {-5, 8}, {35, 8}, {-5, 30}},  // self-intersecting star
         {{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}},  // concave
-        {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}, {20, 0}, {20, 20}, {0, 20}},      // wound twice
-        {{5, 5}, {25, 7}},                                        // two points: nothing
-        {{3, 3}, {3, 3}, {3, 3}},                                 // degenerate
-        {{0, 0}, {1, 40}, {2, 0}},                                // thin spike
+        {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}, {20, 0}, {20, 20}, {0, 20}},  // wound twice
+        {{5, 5}, {25, 7}},          // two points: nothing
+        {{3, 3}, {3, 3}, {3, 3}},   // degenerate
+        {{0, 0}, {1, 40}, {2, 0}},  // thin spike
         {},
     };
     for (int i = 0; i < 150; ++i) {
         std::vector<Point> p(std::uniform_int_distribution<std::size_t>(3, 9)(m_rng));
-        for (Point& q : p) q = {coord(), coord()};
+        for (Point& q : p)
+            q = {coord(), coord()};
         polygons.push_back(p);
     }
     Region r;
@@ -189,7 +203,8 @@ TEST_F(RegionModelTest, PolygonsMatchPointInPolygonOnEveryPixel) {
             }
             r.setPolygon(pts, rule);
             expectMatches(r, model, rule == FillRule::Winding ? "winding" : "alternate");
-            if (HasFatalFailure()) return;
+            if (HasFatalFailure())
+                return;
         }
     }
 }
@@ -199,13 +214,13 @@ TEST(RegionTest, RoundRectsMatchTheCornerEllipses) {
         int x1, y1, x2, y2, ew, eh;
     };
     const Case cases[] = {
-        {0, 0, 30, 20, 10, 8},   {0, 0, 31, 21, 11, 7},  {2, 3, 9, 30, 6, 12},
-        {0, 0, 20, 10, 40, 40},  // both ellipse sizes larger: an ellipse
+        {0, 0, 30, 20, 10, 8},  {0, 0, 31, 21, 11, 7},
+        {2, 3, 9, 30, 6, 12},   {0, 0, 20, 10, 40, 40},  // both ellipse sizes larger: an ellipse
         {-5, 0, 35, 12, 60, 8},  // wider ellipse: half-ellipse ends left and right
         {0, -8, 12, 40, 4, 90},  // taller ellipse
-        {0, 0, 25, 25, 0, 10},   {0, 0, 25, 25, 1, 1},   {0, 0, 1, 1, 5, 5},
-        {30, 20, 0, 0, 10, 8},   // given right to left
-        {0, 0, 25, 17, -10, 8},  {0, 0, 0, 10, 4, 4},
+        {0, 0, 25, 25, 0, 10},  {0, 0, 25, 25, 1, 1},
+        {0, 0, 1, 1, 5, 5},     {30, 20, 0, 0, 10, 8},  // given right to left
+        {0, 0, 25, 17, -10, 8}, {0, 0, 0, 10, 4, 4},
     };
     for (const Case& c : cases) {
         const int left = std::min(c.x1, c.x2), right = std::max(c.x1, c.x2);
@@ -233,7 +248,8 @@ TEST(RegionTest, RoundRectsMatchTheCornerEllipses) {
         const Region r = Region::roundRect(c.x1, c.y1, c.x2, c.y2, c.ew, c.eh);
         expectMatches(r, model, "round rect");
         if (HasFatalFailure()) {
-            ADD_FAILURE() << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2 << " " << c.ew << "x" << c.eh;
+            ADD_FAILURE() << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2 << " " << c.ew << "x"
+                          << c.eh;
             return;
         }
     }
