@@ -6,7 +6,10 @@
 namespace raster {
 
 // Canvas operations. Every one clips its rectangles to both bitmaps first and never reads or
-// writes outside them; a rectangle that is empty after clipping draws nothing.
+// writes outside them; a rectangle that is empty after clipping draws nothing. Where source
+// and destination are both 24-bit they may be the same bitmap: the result is then as if the
+// source had been read in full first (through a scratch buffer that is reused, so a warm frame
+// allocates nothing). The Bitmap32 forms convert B,G,R to 0xffRRGGBB as they copy.
 
 void fillRect(Bitmap& dst, const Rect& r, ColorRef color);
 void fillRect(Bitmap32& dst, const Rect& r, ColorRef color);
@@ -40,7 +43,8 @@ void copyThroughRegion(Bitmap& dst, Point to, const Bitmap& src, const Region& c
 void copyTransparent(Bitmap& dst, Point to, const Bitmap& src, ColorRef transparent);
 
 // tile drawn repeatedly from r's top-left corner, rows and columns of (r size / tile size) + 1
-// copies; the last row and column may reach past r (only dst's edges cut them).
+// copies (none when that count is not positive); the last row and column may reach past r
+// (only dst's edges cut them). An empty tile draws nothing.
 void tileDraw(Bitmap& dst, const Rect& r, const Bitmap& tile);
 void tileDraw(Bitmap32& dst, const Rect& r, const Bitmap& tile);
 
