@@ -18,6 +18,10 @@ QApplication& application() {
     static char name[] = "qt_host_test";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
+        // Other tests of this program may have made the one application object already.
+        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            return existing;
+        }
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         return new QApplication(argc, argv);
     }();
