@@ -26,7 +26,18 @@ void BuiltinFrame::copyPiece(const raster::Rect& d, const raster::Rect& s) {
 void BuiltinFrame::mirrorPiece(const raster::Rect& d, const raster::Rect& s, bool mirrorH,
                                bool mirrorV) {
     MirrorStretchCopy(screen, d, picture, s, mirrorH, mirrorV);
-    invalidate(d);
+    // The mirrored copy covers one pixel more on each side of d along a mirrored axis; mark
+    // what it changed, not less.
+    raster::Rect changed = d;
+    if (mirrorH) {
+        changed.left -= 1;
+        changed.right += 1;
+    }
+    if (mirrorV) {
+        changed.top -= 1;
+        changed.bottom += 1;
+    }
+    invalidate(changed);
 }
 
 FinalStep FinalStepOf(int style) {

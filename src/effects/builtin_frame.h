@@ -51,7 +51,7 @@ struct BuiltinFrame {
 
     // A piece copied at once: S of the picture stretched onto D of the screen, then D marked.
     void copyPiece(const raster::Rect& d, const raster::Rect& s);
-    // A roll piece: MirrorStretchCopy of s onto d, then d marked.
+    // A roll piece: MirrorStretchCopy of s onto d, then the area it changed marked.
     void mirrorPiece(const raster::Rect& d, const raster::Rect& s, bool mirrorH, bool mirrorV);
     void invalidate(const raster::Rect& r) {
         if (sink) sink->invalidateFrame(r);
