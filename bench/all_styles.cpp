@@ -8,10 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "effects/effect_table.h"
+#include "bench_pictures.h"
 #include "transition/frame_renderer.h"
 
 namespace {
@@ -21,20 +21,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 7;
 constexpr int kProgress[] = {25, 50, 75};
 
-struct FrameSize {
-    int width, height;
-};
-constexpr FrameSize kSizes[] = {{1920, 1080}, {3840, 2160}};
-
-raster::Bitmap noiseBitmap(int w, int h, unsigned seed) {
-    raster::Bitmap b(w, h);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* p = b.row(y);
-        for (int i = 0; i < w * 3; ++i) p[i] = std::uint8_t(rng());
-    }
-    return b;
-}
+using bench::FrameSize;
+using bench::noiseBitmap;
+constexpr const FrameSize (&kSizes)[2] = bench::kFrameSizes;
 
 template <typename F>
 double medianMicroseconds(F&& work) {

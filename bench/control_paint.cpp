@@ -9,28 +9,17 @@
 #include <QPainter>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "raster/canvas.h"
+#include "bench_pictures.h"
 #include "transition/frame_renderer.h"
 
 namespace {
 
-struct FrameSize {
-    int width, height;
-};
-constexpr FrameSize kSizes[] = {{1920, 1080}, {3840, 2160}};
-
-raster::Bitmap noiseBitmap(int w, int h, unsigned seed) {
-    raster::Bitmap b(w, h);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* p = b.row(y);
-        for (int i = 0; i < w * 3; ++i) p[i] = std::uint8_t(rng());
-    }
-    return b;
-}
+using bench::FrameSize;
+using bench::noiseBitmap;
+constexpr const FrameSize (&kSizes)[2] = bench::kFrameSizes;
 
 const FrameSize& sizeOf(const benchmark::State& state) { return kSizes[state.range(0)]; }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pictures.h"
 #include "raster/canvas.h"
 #include "raster/random.h"
 
@@ -22,21 +23,9 @@ namespace {
 
 using namespace raster;
 
-struct FrameSize {
-    int width, height;
-};
-constexpr FrameSize kSizes[] = {{1920, 1080}, {3840, 2160}};
-
-Bitmap noiseBitmap(int w, int h, unsigned seed) {
-    Bitmap b(w, h);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* p = b.row(y);
-        for (int i = 0; i < w * 3; ++i)
-            p[i] = std::uint8_t(rng());
-    }
-    return b;
-}
+using bench::FrameSize;
+using bench::noiseBitmap;
+constexpr const FrameSize (&kSizes)[2] = bench::kFrameSizes;
 
 // 5,000 rectangles of random place and size (up to 1/32 of the frame's sides): about 70% of
 // the frame covered, with holes, so many spans per band.
