@@ -68,6 +68,7 @@ void TCustomVantuscreen::fitPicture(Size sourceSize) {
     const Size control{m_width, m_height};
     if (m_fitMode == 1) {
         if (picture.width() <= control.width && picture.height() <= control.height) return;
+        if (control.isEmpty()) return;
         // Across and down alike: a larger side is cut to the middle, a smaller one centred.
         auto axis = [](int p, int c, int& copy, int& from, int& to) {
             if (p > c) {
@@ -95,7 +96,8 @@ void TCustomVantuscreen::fitPicture(Size sourceSize) {
 }
 
 void TCustomVantuscreen::PlaceOnBackdrop() {
-    if (!m_picture.hasGraphic()) return;
+    // A control without area would leave no picture at all.
+    if (!m_picture.hasGraphic() || ClientRect().isEmpty()) return;
     const int pw = m_picture.width(), ph = m_picture.height();
     const int cw = m_width, ch = m_height;
     const bool random = m_randomPlacement && (pw < cw || ph < ch);
@@ -121,7 +123,10 @@ void TCustomVantuscreen::PlaceOnBackdrop() {
 }
 
 void TCustomVantuscreen::AddCaption() {
-    if (m_captionText.empty() || m_captionPosition == 0 || !m_picture.hasGraphic()) return;
+    if (m_captionText.empty() || m_captionPosition == 0 || !m_picture.hasGraphic() ||
+        ClientRect().isEmpty()) {
+        return;
+    }
     Bitmap composed(m_width, m_height, m_color);
     raster::drawBitmap(composed, {(m_width - m_picture.width()) / 2, (m_height - m_picture.height()) / 2},
                        m_picture.bitmap());

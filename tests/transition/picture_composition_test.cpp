@@ -145,6 +145,20 @@ TEST(PictureCompositionTest, ShrunkJpegIsFittedAsAFullDecodeWouldBe) {
     EXPECT_EQ(c.control.Width(), 800);
 }
 
+// Steps that make a picture of the control's size leave the picture alone while the control has
+// no area, rather than leave no picture.
+TEST(PictureCompositionTest, AControlWithoutAreaKeepsThePicture) {
+    Composer c(0, 0);
+    c.control.setFitMode(1);
+    c.control.setBackdropKind(1);
+    c.control.setRandomPlacement(true);
+    c.control.setCaptionText("x");
+    c.control.setCaptionPosition(3);
+    const raster::Bitmap picture = positionBitmap(30, 20);
+    c.load(picture);
+    EXPECT_TRUE(samePixels(c.picture(), picture));
+}
+
 // --- PlaceOnBackdrop --------------------------------------------------------------------------
 
 TEST(PictureCompositionTest, RandomPlacementDrawsAcrossFirst) {

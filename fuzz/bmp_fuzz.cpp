@@ -1,0 +1,37 @@
+// Any bytes as a BMP file: the layout check, the run-length expansion and Qt's decoding behind
+// them must neither crash nor read outside the input, and must agree with each other.
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/bmp_file.h"
+#include "platform/qt/qt_picture_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace platform;
+    const std::span<const std::uint8_t> file(data, size);
+    const bool fits = bmp::pixelDataFits(file);
+    const auto layout = bmp::readLayout(file);
+    if (fits && !layout) std::abort();
+
+    if (const auto expanded = bmp::expandRunLength(file)) {
+        // What the expansion writes is a plain BMP of the same size that fits by construction.
+        const auto plain = bmp::readLayout(*expanded);
+        if (!fits || !plain || plain->width != layout->width || plain->height != layout->height ||
+            !bmp::pixelDataFits(*expanded)) {
+            std::abort();
+        }
+    }
+
+    PixelBlock block;
+    if (QtPictureDecoder::decodeBytes(PictureFormat::Bmp, file, block)) {
+        if (!fits || block.isEmpty()) std::abort();
+        // Touch every pixel, so a block that is shorter than it claims is caught.
+        std::uint32_t sum = 0;
+        for (int y = 0; y < block.height; ++y) {
+            for (int x = 0; x < block.width; ++x) sum += block.row(y)[x];
+        }
+        volatile std::uint32_t sink = sum;
+        (void)sink;
+    }
+    return 0;
+}

@@ -1,0 +1,26 @@
+// Any bytes as a GIF file: the completeness check and Qt's decoding of the first image behind
+// it must neither crash nor read outside the input, and a decoded picture must have passed the
+// check.
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/gif_file.h"
+#include "platform/qt/qt_picture_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace platform;
+    const std::span<const std::uint8_t> file(data, size);
+    const bool complete = gif::firstImageComplete(file);
+
+    PixelBlock block;
+    if (QtPictureDecoder::decodeBytes(PictureFormat::Gif, file, block)) {
+        if (!complete || block.isEmpty()) std::abort();
+        std::uint32_t sum = 0;
+        for (int y = 0; y < block.height; ++y) {
+            for (int x = 0; x < block.width; ++x) sum += block.row(y)[x];
+        }
+        volatile std::uint32_t sink = sum;
+        (void)sink;
+    }
+    return 0;
+}

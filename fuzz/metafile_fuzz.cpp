@@ -1,0 +1,27 @@
+// libFuzzer harness of the metafile player: any bytes, played onto a grey background.
+#include <QGuiApplication>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/metafile.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Text needs the GUI application; the offscreen platform needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    platform::MetafileImage image;
+    if (platform::playMetafile(data, size, 0x808080, image)) {
+        // A played picture is whole: every byte of it defined.
+        std::uint32_t sum = 0;
+        for (std::uint8_t b : image.bgr) sum += b;
+        if (image.bgr.size() != std::size_t(image.width) * std::size_t(image.height) * 3 ||
+            sum == 0xFFFFFFFF)
+            __builtin_trap();
+    }
+    return 0;
+}
