@@ -28,6 +28,9 @@ TEST(PictureTextTest, WindowsFamiliesResolveToTheirInstalledFaces) {
     // fonts-wine's face under its own name, so the default caption font matches exactly.
     EXPECT_EQ(resolvedFamily("MS Sans Serif", 8), "MS Sans Serif");
     EXPECT_EQ(resolvedFamily("ms sans serif", 8), "MS Sans Serif");
+    // Its one bitmap size serves 8 points; larger captions take a scalable stand-in.
+    const QString large = resolvedFamily("MS Sans Serif", 14);
+    EXPECT_TRUE(large == "Liberation Sans" || large == "Arimo") << large.toStdString();
     struct Case {
         const char* family;
         std::vector<QString> faces;

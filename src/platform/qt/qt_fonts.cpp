@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QStringList>
 
 #include <cmath>
@@ -41,11 +43,26 @@ QFont qtFont(const FontSpec& spec) {
     // Windows sizes a font of n points on a 96-dpi screen at an em height of
     // MulDiv(n, 96, 72) pixels; a size of 0 or less falls back to the default 8 points.
     const int points = spec.sizePoints > 0 ? spec.sizePoints : 8;
-    font.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
+    const int em = std::max(1, int(std::lround(points * 96.0 / 72.0)));
+    font.setPixelSize(em);
     font.setBold(spec.bold);
     font.setItalic(spec.italic);
     font.setUnderline(spec.underline);
     font.setStrikeOut(spec.strikeOut);
+
+    // A bitmap face comes in fixed cell heights only (fonts-wine's "MS Sans Serif" in the
+    // 13-pixel cell of Windows' 8 points). Keep it where its cell is that of the requested em
+    // (a Windows cell is about 1.2 em high); at other sizes the scalable stand-ins look right.
+    const QString family = QFontInfo(font).family();
+    if (!QFontDatabase::isScalable(family)) {
+        const int cell = QFontMetrics(font).height();
+        const auto substitutes = fontSubstitutes(spec.family);
+        if (std::abs(cell - 1.2 * em) > 1.5 && !substitutes.empty()) {
+            QStringList faces;
+            for (std::string_view face : substitutes) faces << toQString(face);
+            font.setFamilies(faces);
+        }
+    }
     return font;
 }
 
