@@ -263,7 +263,7 @@ bool GdiContext::preparePainter(const QTransform& transform) {
     return true;
 }
 
-QPen GdiContext::makePen(const QTransform& scale, double pathExtent) const {
+QPen GdiContext::makePen(const QTransform& scale, double pathLength) const {
     const GdiPen& p = m_state.pen;
     const std::uint32_t style = p.style & PS_STYLE_MASK;
     if (style == PS_NULL) return Qt::NoPen;
@@ -302,12 +302,15 @@ QPen GdiContext::makePen(const QTransform& scale, double pathExtent) const {
         dashes = dashPattern(style, width == 0);
     }
     if (!dashes.isEmpty()) {
-        // A pattern too fine for the path's length would make millions of dashes: draw those
-        // solid, as they would look anyway.
+        // Qt strokes every dash of a wide pen as a shape of its own: a pattern that would make
+        // more dashes than a picture can show, or wide dashes by the thousand, is drawn solid,
+        // as it would look anyway.
         double period = 0;
         for (qreal d : dashes) period += d;
         period *= std::max(width, 1.0);
-        if (period >= 1 && pathExtent / period < 2e5) pen.setDashPattern(dashes);
+        const double count = period > 0 ? pathLength / period : HUGE_VAL;
+        const bool affordable = width == 0 ? count <= 1e6 : count <= 5000 && count * width <= 2e5;
+        if (period >= 1 && affordable) pen.setDashPattern(dashes);
     }
     return pen;
 }
@@ -355,10 +358,15 @@ void GdiContext::paint(const QPainterPath& path, const QTransform& transform,
     if (!fill && !stroke) return;
     const QRectF bounds = transform.mapRect(path.controlPointRect());
     if (!reasonable(bounds)) return;
-    QRectF visible = bounds.intersected(QRectF(m_image.rect()));
-    QPen pen = stroke ? makePen(scale, (visible.width() + visible.height() + 2) *
-                                           std::max(path.elementCount(), 1))
-                      : QPen(Qt::NoPen);
+    QPen pen(Qt::NoPen);
+    if (stroke) {
+        const std::uint32_t style = m_state.pen.style & PS_STYLE_MASK;
+        const bool dashed = style != PS_SOLID && style != PS_INSIDEFRAME;
+        const double length = dashed ? transform.map(path).length() : 0;
+        pen = makePen(scale, length);
+        if (pen.style() == Qt::CustomDashLine)
+            charge(std::int64_t(std::min(length, 1e12) / std::max(pen.widthF(), 1.0)));
+    }
     chargeArea(bounds, stroke ? std::max(pen.widthF(), 1.0) : 0, path.elementCount());
     if (!preparePainter(transform)) return;
     m_painter.setPen(pen);
@@ -516,7 +524,7 @@ void GdiContext::widenPath() {
     if (!m_pathReady) return;
     const QRectF bounds = m_path.controlPointRect();
     if (!reasonable(bounds)) return;
-    QPen pen = makePen(logicalToImage(), 0);
+    QPen pen = makePen(logicalToImage(), HUGE_VAL);  // widened without dashes
     QPainterPathStroker stroker(pen);
     stroker.setWidth(std::max(pen.widthF(), 1.0));
     charge(m_path.elementCount() * 16 + 1);

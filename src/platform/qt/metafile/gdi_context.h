@@ -135,7 +135,8 @@ private:
                int paint);
     // The painter set up for the state: clip, raster operation, background. False for R2_NOP.
     bool preparePainter(const QTransform& transform);
-    QPen makePen(const QTransform& scale, double pathDevicesExtent) const;
+    // The pen of the state; `pathLength` (picture pixels) decides whether dashes are affordable.
+    QPen makePen(const QTransform& scale, double pathLength) const;
     QBrush makeBrush(const GdiBrush& brush) const;
     void chargeArea(const QRectF& imageBounds, double strokeWidth, int elements);
     QRegion currentClip() const;

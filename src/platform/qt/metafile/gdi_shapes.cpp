@@ -40,6 +40,25 @@ QPainter::CompositionMode modeForRop3(std::uint32_t rop) {
     }
 }
 
+// The pixels of `area` whose alpha is not 0, as a region in the image's pixels.
+QRegion definedPixels(const QImage& image, const QRect& area) {
+    QList<QRect> runs;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int x = r.left();
+        while (x <= r.right()) {
+            while (x <= r.right() && qAlpha(line[x]) == 0) ++x;
+            const int start = x;
+            while (x <= r.right() && qAlpha(line[x]) != 0) ++x;
+            if (x > start) runs.append(QRect(start, y, x - start, 1));
+        }
+    }
+    QRegion region;
+    region.setRects(runs.constData(), int(runs.size()));
+    return region;
+}
+
 }  // namespace
 
 void GdiContext::moveTo(QPointF p) {
@@ -325,7 +344,15 @@ void GdiContext::drawImage(const QRectF& dest, const QImage& image, const QRectF
     chargeArea(bounds, 0, 1);
     charge(std::int64_t(visibleSource.width() * visibleSource.height()));
     if (!preparePainter(t)) return;
-    m_painter.setCompositionMode(modeForRop3(rop));
+    const QPainter::CompositionMode mode = modeForRop3(rop);
+    if (mode != QPainter::CompositionMode_SourceOver && image.hasAlphaChannel()) {
+        // Raster operations ignore alpha: clip to the pixels a run-length bitmap defines, so
+        // that those it skips stay as they are.
+        const QRegion defined = definedPixels(image, visibleSource.toAlignedRect());
+        charge(defined.rectCount());
+        m_painter.setClipRegion(defined, m_state.clipped ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+    m_painter.setCompositionMode(mode);
     m_painter.drawImage(visibleSource, image, visibleSource);
 }
 

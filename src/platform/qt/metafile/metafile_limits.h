@@ -27,8 +27,8 @@ constexpr std::int64_t kMaxDibArea = std::int64_t(4096) * 4096;
 // Rectangles of one region.
 constexpr std::size_t kMaxRegionRects = 1 << 20;
 // Work of one file, in pixels touched (clipped to the picture) plus points and records: about
-// a thousand full-picture fills at the largest size.
-constexpr std::int64_t kWorkBudget = std::int64_t(1) << 35;
+// 250 full-picture fills at the largest size, 8000 on a megapixel picture (a few seconds).
+constexpr std::int64_t kWorkBudget = std::int64_t(1) << 33;
 // Largest font height in picture pixels (larger text would be far outside the picture).
 constexpr double kMaxFontPixels = 4 * kMaxPictureSide;
 

@@ -413,7 +413,12 @@ void WmfPlayer::play(const Record& record) {
 
 void WmfPlayer::selectObject(std::size_t index) {
     const GdiObject* object = m_objects.get(index);
-    if (object) m_context.select(*object);
+    if (!object) return;
+    // Selecting a region makes it the clip, as SelectClipRgn does.
+    if (const auto* region = std::get_if<GdiRegion>(object))
+        m_context.selectClipRegion(&region->rects, RGN_COPY);
+    else
+        m_context.select(*object);
 }
 
 void WmfPlayer::text(ByteReader r, bool extended) {
