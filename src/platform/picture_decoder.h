@@ -34,8 +34,6 @@ enum class PictureFormat {
     WebP,
 };
 
-enum class MetafileKind { Windows, Enhanced };
-
 // Decodes picture files. Every call either fills `out` with a picture of at least 1 x 1 pixel
 // and returns true, or returns false (missing, unreadable, truncated or corrupt file) and
 // leaves `out` empty. A file is read as the format it is asked for, never guessed from its
@@ -44,9 +42,10 @@ class PictureDecoder {
 public:
     virtual bool decodePicture(PictureFormat format, const std::string& fileName,
                                PixelBlock& out) = 0;
-    // A Windows metafile or enhanced metafile played at its own size, with alpha 0 where it
-    // draws nothing.
-    virtual bool decodeMetafile(MetafileKind kind, const std::string& fileName,
+    // A Windows metafile or enhanced metafile (told apart by its content, as Windows does)
+    // played at its own size on a picture filled with `background` (0x00BBGGRR); every pixel
+    // comes back opaque.
+    virtual bool decodeMetafile(const std::string& fileName, std::uint32_t background,
                                 PixelBlock& out) = 0;
 
 protected:

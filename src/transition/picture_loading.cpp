@@ -12,23 +12,21 @@ struct ExtensionRule {
     std::string_view extension;
     LoadKind kind;
     platform::PictureFormat format;  // for LoadKind::Platform
-    platform::MetafileKind metafile;  // for LoadKind::Metafile
     bool flatten;
 };
 
-using platform::MetafileKind;
 using platform::PictureFormat;
 
 constexpr ExtensionRule kRules[] = {
-    {".JPG", LoadKind::Jpeg, {}, {}, false},
-    {".JPEG", LoadKind::Jpeg, {}, {}, false},
-    {".GIF", LoadKind::Platform, PictureFormat::Gif, {}, true},
-    {".BMP", LoadKind::Platform, PictureFormat::Bmp, {}, false},
-    {".ICO", LoadKind::Platform, PictureFormat::Icon, {}, true},
-    {".WMF", LoadKind::Metafile, {}, MetafileKind::Windows, true},
-    {".EMF", LoadKind::Metafile, {}, MetafileKind::Enhanced, true},
-    {".PNG", LoadKind::Platform, PictureFormat::Png, {}, true},
-    {".WEBP", LoadKind::Platform, PictureFormat::WebP, {}, true},
+    {".JPG", LoadKind::Jpeg, {}, false},
+    {".JPEG", LoadKind::Jpeg, {}, false},
+    {".GIF", LoadKind::Platform, PictureFormat::Gif, true},
+    {".BMP", LoadKind::Platform, PictureFormat::Bmp, false},
+    {".ICO", LoadKind::Platform, PictureFormat::Icon, true},
+    {".WMF", LoadKind::Metafile, {}, true},
+    {".EMF", LoadKind::Metafile, {}, true},
+    {".PNG", LoadKind::Platform, PictureFormat::Png, true},
+    {".WEBP", LoadKind::Platform, PictureFormat::WebP, true},
 };
 
 const ExtensionRule* ruleFor(std::string_view extension) {
@@ -111,7 +109,7 @@ raster::Size loadPictureFileScaled(const TCustomVantuscreen& control, TPicture& 
     if (!decoder) throw PictureError("no picture decoder for " + fileName);
     platform::PixelBlock block;
     const bool decoded = rule->kind == LoadKind::Metafile
-                             ? decoder->decodeMetafile(rule->metafile, fileName, block)
+                             ? decoder->decodeMetafile(fileName, control.Color(), block)
                              : decoder->decodePicture(rule->format, fileName, block);
     if (!decoded || block.isEmpty()) throw PictureError("cannot decode " + fileName);
     target.assign(rule->flatten ? FlattenPicture(block, control.Color()) : opaqueBitmap(block));

@@ -23,14 +23,18 @@ namespace transition::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The one application object of the test program (Qt allows one); every Qt test takes it.
+// The one application object of the test program (Qt allows one); every Qt test takes it. It
+// is deleted at exit, before Qt's own statics go: fontconfig's font data is only released with
+// it, and LeakSanitizer would report it otherwise.
 inline void ensureQtApplication() {
     if (QCoreApplication::instance()) return;
     static int argc = 1;
     static char name[] = "transition_tests";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QApplication(argc, argv);  // lives until the process ends
+    static QApplication* application = nullptr;
+    application = new QApplication(argc, argv);
+    std::atexit([] { delete application; });
 }
 
 // A folder of its own under the system's temporary folder, removed with everything in it.

@@ -11,6 +11,7 @@
 #include "control_fixture.h"
 #include "picture_files.h"
 #include "platform/qt/qt_picture_decoder.h"
+#include "support/metafile_writer.h"
 #include "transition/jpeg_decoder.h"
 #include "transition/picture_loading.h"
 #include "transition/vantuscreen.h"
@@ -195,7 +196,7 @@ TEST(PictureFormatsTest, LowerCaseJpegExtensionIsDecodedAsJpegAndNotFlattened) {
     EXPECT_THROW(LoadPictureFile(bare, picture, bmp), PictureError);
 }
 
-TEST(PictureFormatsTest, UnknownExtensionsMissingFilesAndMetafilesFail) {
+TEST(PictureFormatsTest, UnknownExtensionsMissingAndMisnamedFilesFail) {
     Loader loader;
     const Bytes bmp = bmpFile(patternPicture(3, 3, 8), BmpVariant::Bits24);
     TPicture picture;
@@ -209,6 +210,28 @@ TEST(PictureFormatsTest, UnknownExtensionsMissingFilesAndMetafilesFail) {
                  PictureError);
     EXPECT_THROW(LoadPictureFile(loader.control, picture, loader.folder.path("")), PictureError);
     EXPECT_FALSE(picture.hasGraphic());
+}
+
+// Metafiles are played on a picture of the control's colour before any other step.
+TEST(PictureFormatsTest, MetafilesArePlayedOnTheControlColour) {
+    Loader loader;
+    const testsupport::Bytes wmf = testsupport::WmfWriter::placeable(0, 0, 96, 48, 96)
+                                       .createBrush(0, testsupport::colorRef(255, 0, 0))
+                                       .selectObject(0)
+                                       .rectangle(8, 8, 40, 40)
+                                       .finish();
+    const raster::Bitmap bitmap = loader.load(loader.folder.write("picture.wmf", wmf));
+    ASSERT_EQ(bitmap.size(), (raster::Size{96, 48}));
+    EXPECT_EQ(bitmap.pixelColor(24, 24), raster::rgb(255, 0, 0));
+    EXPECT_EQ(bitmap.pixelColor(70, 24), kColor);
+
+    // Told apart by content, as Windows does: an enhanced metafile named .wmf plays too.
+    const testsupport::Bytes emf = testsupport::EmfWriter(2540, 1270).finish();
+    for (const char* name : {"picture.emf", "enhanced.wmf"}) {
+        const raster::Bitmap played = loader.load(loader.folder.write(name, emf));
+        ASSERT_FALSE(played.isEmpty()) << name;
+        EXPECT_TRUE(isSolid(played, kColor)) << name;
+    }
 }
 
 TEST(PictureFormatsTest, ExtensionIsTakenFromTheFileNameInUpperCase) {
@@ -350,6 +373,11 @@ std::vector<FormatSample> validSamples() {
     samples.push_back({"sample.gif", gifFile(p, 2)});
     samples.push_back({"sample.ico", icoFile({solidIcon(16, 0xff112233), solidIcon(32, 0xff445566)})});
     samples.push_back({"sample.jpg", jpegFile(positionBitmap(48, 32))});
+    samples.push_back({"sample.wmf", testsupport::WmfWriter::placeable(0, 0, 96, 48, 96)
+                                         .createBrush(0, testsupport::colorRef(255, 0, 0))
+                                         .selectObject(0)
+                                         .rectangle(8, 8, 40, 40)
+                                         .finish()});
     samples.push_back({"sample-progressive.jpg", jpegFile(positionBitmap(48, 32), {}, 90, true)});
     QImage image(40, 30, QImage::Format_ARGB32);
     image.fill(qRgba(10, 200, 30, 255));

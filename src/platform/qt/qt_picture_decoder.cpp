@@ -6,11 +6,14 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/bmp_file.h"
 #include "platform/gif_file.h"
+#include "platform/metafile.h"
 
 namespace platform {
 
@@ -65,6 +68,21 @@ QImage readFirst(const QByteArray& bytes, PictureFormat format) {
     return best;
 }
 
+// The whole of a regular file (a device or a pipe could feed bytes without end), or nothing.
+std::optional<QByteArray> readPictureFile(const std::string& fileName) {
+    QFile file(QFile::decodeName(fileName.c_str()));
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > kMaxFileBytes) {
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size()) return std::nullopt;
+    return bytes;
+}
+
+std::span<const std::uint8_t> asSpan(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+}
+
 }  // namespace
 
 bool QtPictureDecoder::decodeBytes(PictureFormat format, std::span<const std::uint8_t> bytes,
@@ -104,22 +122,34 @@ bool QtPictureDecoder::decodeBytes(PictureFormat format, std::span<const std::ui
 bool QtPictureDecoder::decodePicture(PictureFormat format, const std::string& fileName,
                                      PixelBlock& out) {
     out = PixelBlock();
-    QFile file(QFile::decodeName(fileName.c_str()));
-    // Only regular files: a device or a pipe could feed bytes without end.
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > kMaxFileBytes) {
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size()) return false;
-    return decodeBytes(format,
-                       {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                        std::size_t(bytes.size())},
-                       out);
+    const auto bytes = readPictureFile(fileName);
+    return bytes && decodeBytes(format, asSpan(*bytes), out);
 }
 
-bool QtPictureDecoder::decodeMetafile(MetafileKind, const std::string&, PixelBlock& out) {
+bool QtPictureDecoder::decodeMetafile(const std::string& fileName, std::uint32_t background,
+                                      PixelBlock& out) {
     out = PixelBlock();
-    return false;
+    const auto bytes = readPictureFile(fileName);
+    if (!bytes) return false;
+    const auto data = asSpan(*bytes);
+    MetafileImage played;
+    if (!playMetafile(data.data(), data.size(), background, played) || played.width <= 0 ||
+        played.height <= 0) {
+        return false;
+    }
+    auto words = std::make_shared<std::vector<std::uint32_t>>(std::size_t(played.width) *
+                                                              std::size_t(played.height));
+    const std::uint8_t* in = played.bgr.data();
+    for (std::uint32_t& word : *words) {
+        word = 0xff000000u | std::uint32_t(in[2]) << 16 | std::uint32_t(in[1]) << 8 | in[0];
+        in += 3;
+    }
+    out.width = played.width;
+    out.height = played.height;
+    out.stride = std::ptrdiff_t(played.width) * 4;
+    out.pixels = words->data();
+    out.storage = std::move(words);
+    return true;
 }
 
 }  // namespace platform
