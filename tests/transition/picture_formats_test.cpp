@@ -323,6 +323,31 @@ TEST(PictureFormatsTest, MalformedExifLeavesThePictureAsStored) {
     }
 }
 
+// Grayscale and Adobe CMYK JPEGs come out as the same colours Qt's reader gives.
+TEST(PictureFormatsTest, GrayAndCmykJpegsDecodeToTheirColours) {
+    Loader loader;
+    const raster::Bitmap blocks = blockPicture();
+    for (J_COLOR_SPACE space : {JCS_GRAYSCALE, JCS_CMYK}) {
+        const std::string path = loader.folder.write("space.jpg", jpegFileIn(blocks, space));
+        const raster::Bitmap ours = loader.load(path);
+        const QImage qt = QImageReader(QString::fromStdString(path)).read();
+        ASSERT_EQ(ours.width(), 64);
+        ASSERT_EQ(qt.width(), 64);
+        for (int y = 8; y < 32; y += 16) {
+            for (int x = 8; x < 64; x += 16) {
+                const QRgb q = qt.pixel(x, y);
+                const raster::ColorRef want = raster::rgb(qRed(q), qGreen(q), qBlue(q));
+                EXPECT_TRUE(closeColor(ours.pixelColor(x, y), want, 3))
+                    << space << " at " << x << "," << y << ": " << std::hex << ours.pixelColor(x, y)
+                    << " for " << want;
+                if (space == JCS_CMYK) {
+                    EXPECT_TRUE(closeColor(ours.pixelColor(x, y), blocks.pixelColor(x, y), 3));
+                }
+            }
+        }
+    }
+}
+
 // --- DCT scaling ------------------------------------------------------------------------------
 
 TEST(PictureFormatsTest, ScaleIsTheSmallestThatStillCoversTheGoal) {
