@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
 #include <jpeglib.h>
+#include <QGuiApplication>
 
 #include "platform/qt/qt_picture_decoder.h"
 #include "transition/jpeg_decoder.h"
@@ -50,9 +50,12 @@ raster::Bitmap photoLike(int width, int height) {
             state = state * 1664525u + 1013904223u;
             const int noise = int(state >> 28) - 8;
             const double u = x / double(width), v = y / double(height);
-            p[0] = std::uint8_t(std::clamp(int(128 + 100 * std::sin(7 * u + 3 * v)) + noise, 0, 255));
-            p[1] = std::uint8_t(std::clamp(int(128 + 90 * std::cos(5 * v - 2 * u)) + noise, 0, 255));
-            p[2] = std::uint8_t(std::clamp(int(128 + 80 * std::sin(11 * u * v + 1)) + noise, 0, 255));
+            p[0] =
+                std::uint8_t(std::clamp(int(128 + 100 * std::sin(7 * u + 3 * v)) + noise, 0, 255));
+            p[1] =
+                std::uint8_t(std::clamp(int(128 + 90 * std::cos(5 * v - 2 * u)) + noise, 0, 255));
+            p[2] =
+                std::uint8_t(std::clamp(int(128 + 80 * std::sin(11 * u * v + 1)) + noise, 0, 255));
         }
     }
     return b;
@@ -104,7 +107,8 @@ Bytes bmpOf(const raster::Bitmap& bitmap) {
     put32(f, std::uint32_t(bitmap.height()));
     put16(f, 1);
     put16(f, 24);
-    for (int i = 0; i < 6; ++i) put32(f, 0);
+    for (int i = 0; i < 6; ++i)
+        put32(f, 0);
     for (int y = bitmap.height() - 1; y >= 0; --y) {
         const std::uint8_t* row = bitmap.row(y);
         f.insert(f.end(), row, row + std::size_t(bitmap.width()) * 3);
@@ -121,7 +125,8 @@ Bytes gifOf(int width, int height) {
     b.push_back(0xf7);
     b.push_back(0);
     b.push_back(0);
-    for (int i = 0; i < 256; ++i) b.insert(b.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)});
+    for (int i = 0; i < 256; ++i)
+        b.insert(b.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)});
     b.push_back(0x2c);
     put16(b, 0);
     put16(b, 0);
@@ -153,7 +158,8 @@ Bytes gifOf(int width, int height) {
         }
     }
     code(257);
-    if (count > 0) data.push_back(std::uint8_t(bits));
+    if (count > 0)
+        data.push_back(std::uint8_t(bits));
     for (std::size_t i = 0; i < data.size(); i += 255) {
         const std::size_t n = std::min<std::size_t>(255, data.size() - i);
         b.push_back(std::uint8_t(n));
@@ -167,7 +173,8 @@ Bytes gifOf(int width, int height) {
 struct Files {
     Files() {
         std::string pattern = (fs::temp_directory_path() / "picture-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
         folder = pattern;
         photo = folder + "/photo.jpg";
         bmp = folder + "/frame.bmp";
@@ -190,7 +197,8 @@ Files& files() {
 // buffer of BGR rows, as djpeg does.
 void libjpegDecode(const std::string& path, unsigned denominator, std::vector<std::uint8_t>& out) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) std::abort();
+    if (!file)
+        std::abort();
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -248,8 +256,12 @@ BENCHMARK(BM_LibjpegDecodeHalf)->Unit(benchmark::kMillisecond);
 void BM_LoadJpegHalf(benchmark::State& state) {
     raster::Bitmap bitmap;
     for (auto _ : state) {
-        transition::decodeJpegFile(files().photo, [](raster::Size) { return raster::Size{1440, 1080}; },
-                                   bitmap);
+        transition::decodeJpegFile(
+            files().photo,
+            [](raster::Size) {
+                return raster::Size{1440, 1080};
+            },
+            bitmap);
         benchmark::DoNotOptimize(bitmap.row(0));
     }
 }
@@ -296,10 +308,12 @@ BENCHMARK(BM_LoadAndComposeGif600x400)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     // Qt's image plugins (icons, WebP) want an application object; GIF and BMP do not, but the
     // saver always has one.
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     files();
     std::printf("photo: %s (%lld bytes)\n", files().photo.c_str(),
                 static_cast<long long>(fs::file_size(files().photo)));

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> file(data, size);
     const bool fits = bmp::pixelDataFits(file);
     const auto layout = bmp::readLayout(file);
-    if (fits && !layout) std::abort();
+    if (fits && !layout)
+        std::abort();
 
     if (const auto expanded = bmp::expandRunLength(file)) {
         // What the expansion writes is a plain BMP of the same size that fits by construction.
@@ -24,11 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     PixelBlock block;
     if (QtPictureDecoder::decodeBytes(PictureFormat::Bmp, file, block)) {
-        if (!fits || block.isEmpty()) std::abort();
+        if (!fits || block.isEmpty())
+            std::abort();
         // Touch every pixel, so a block that is shorter than it claims is caught.
         std::uint32_t sum = 0;
         for (int y = 0; y < block.height; ++y) {
-            for (int x = 0; x < block.width; ++x) sum += block.row(y)[x];
+            for (int x = 0; x < block.width; ++x)
+                sum += block.row(y)[x];
         }
         volatile std::uint32_t sink = sum;
         (void)sink;

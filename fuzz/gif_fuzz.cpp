@@ -14,10 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     PixelBlock block;
     if (QtPictureDecoder::decodeBytes(PictureFormat::Gif, file, block)) {
-        if (!complete || block.isEmpty()) std::abort();
+        if (!complete || block.isEmpty())
+            std::abort();
         std::uint32_t sum = 0;
         for (int y = 0; y < block.height; ++y) {
-            for (int x = 0; x < block.width; ++x) sum += block.row(y)[x];
+            for (int x = 0; x < block.width; ++x)
+                sum += block.row(y)[x];
         }
         volatile std::uint32_t sink = sum;
         (void)sink;

@@ -46,11 +46,13 @@ bool walkRunLength(std::span<const std::uint8_t> data, const Layout& layout, Put
     std::int64_t y = 0;
     std::size_t at = 0;
     auto pixel = [&](std::uint8_t index) {
-        if (x < width && y < height) put(int(x), int(y), index);
+        if (x < width && y < height)
+            put(int(x), int(y), index);
         ++x;
     };
     while (y < height) {
-        if (data.size() - at < 2) return false;
+        if (data.size() - at < 2)
+            return false;
         const std::uint8_t count = data[at];
         const std::uint8_t value = data[at + 1];
         at += 2;
@@ -68,7 +70,8 @@ bool walkRunLength(std::span<const std::uint8_t> data, const Layout& layout, Put
             case 1:  // end of bitmap
                 return true;
             case 2:  // delta
-                if (data.size() - at < 2) return false;
+                if (data.size() - at < 2)
+                    return false;
                 x += data[at];
                 y += data[at + 1];
                 at += 2;
@@ -76,7 +79,8 @@ bool walkRunLength(std::span<const std::uint8_t> data, const Layout& layout, Put
             default: {  // absolute run of `value` pixels, padded to 16 bits
                 const std::size_t bytes = four ? (std::size_t(value) + 1) / 2 : value;
                 const std::size_t padded = (bytes + 1) & ~std::size_t(1);
-                if (data.size() - at < padded) return false;
+                if (data.size() - at < padded)
+                    return false;
                 for (int i = 0; i < value; ++i) {
                     const std::uint8_t b = data[at + (four ? std::size_t(i) / 2 : std::size_t(i))];
                     pixel(four ? ((i & 1) ? b & 0x0f : b >> 4) : b);
@@ -92,7 +96,8 @@ bool walkRunLength(std::span<const std::uint8_t> data, const Layout& layout, Put
 }  // namespace
 
 std::optional<Layout> readLayout(std::span<const std::uint8_t> file) {
-    if (file.size() < kFileHeaderSize + 12 || file[0] != 'B' || file[1] != 'M') return {};
+    if (file.size() < kFileHeaderSize + 12 || file[0] != 'B' || file[1] != 'M')
+        return {};
     const std::uint32_t offBits = u32(file, 10);
     const std::uint32_t headerSize = u32(file, kFileHeaderSize);
     if (!isKnownHeaderSize(headerSize) || file.size() < kFileHeaderSize + headerSize) {
@@ -113,15 +118,18 @@ std::optional<Layout> readLayout(std::span<const std::uint8_t> file) {
         width = std::int32_t(u32(file, h + 4));
         height = std::int32_t(u32(file, h + 8));
         layout.bitCount = u16(file, h + 14);
-        if (headerSize >= 20) layout.compression = u32(file, h + 16);
-        if (headerSize >= 36) clrUsed = u32(file, h + 32);
+        if (headerSize >= 20)
+            layout.compression = u32(file, h + 16);
+        if (headerSize >= 36)
+            clrUsed = u32(file, h + 32);
         layout.paletteEntrySize = 4;
     }
     if (height < 0) {
         layout.topDown = true;
         height = -height;
     }
-    if (width <= 0 || height <= 0 || width * height > kMaxPicturePixels) return {};
+    if (width <= 0 || height <= 0 || width * height > kMaxPicturePixels)
+        return {};
     layout.width = int(width);
     layout.height = int(height);
 
@@ -133,33 +141,41 @@ std::optional<Layout> readLayout(std::span<const std::uint8_t> file) {
             }
             break;
         case kRle8:
-            if (bits != 8 || layout.topDown) return {};
+            if (bits != 8 || layout.topDown)
+                return {};
             break;
         case kRle4:
-            if (bits != 4 || layout.topDown) return {};
+            if (bits != 4 || layout.topDown)
+                return {};
             break;
         case kBitFields:
         case kAlphaBitFields:
             // OS/2 2.x uses these numbers for Huffman and RLE24, which nobody reads.
-            if ((bits != 16 && bits != 32) || isOs2v2(headerSize)) return {};
+            if ((bits != 16 && bits != 32) || isOs2v2(headerSize))
+                return {};
             break;
         default:
             return {};
     }
 
     std::uint64_t masks = 0;
-    if (headerSize == 40 && layout.compression == kBitFields) masks = 12;
-    if (headerSize == 40 && layout.compression == kAlphaBitFields) masks = 16;
+    if (headerSize == 40 && layout.compression == kBitFields)
+        masks = 12;
+    if (headerSize == 40 && layout.compression == kAlphaBitFields)
+        masks = 16;
 
     std::uint64_t entries = clrUsed;
     if (bits <= 8) {
-        if (clrUsed > 256) return {};
-        if (clrUsed == 0 || headerSize == 12) entries = std::uint64_t(1) << bits;
+        if (clrUsed > 256)
+            return {};
+        if (clrUsed == 0 || headerSize == 12)
+            entries = std::uint64_t(1) << bits;
     }
     layout.paletteOffset = std::size_t(h + headerSize + masks);
     const std::uint64_t paletteEnd =
         std::uint64_t(layout.paletteOffset) + entries * layout.paletteEntrySize;
-    if (paletteEnd > file.size()) return {};
+    if (paletteEnd > file.size())
+        return {};
     layout.paletteEntries = std::size_t(entries);
     layout.pixelOffset = std::size_t(std::max<std::uint64_t>(offBits, paletteEnd));
     return layout;
@@ -167,7 +183,8 @@ std::optional<Layout> readLayout(std::span<const std::uint8_t> file) {
 
 bool pixelDataFits(std::span<const std::uint8_t> file) {
     const auto layout = readLayout(file);
-    if (!layout || layout->pixelOffset > file.size()) return false;
+    if (!layout || layout->pixelOffset > file.size())
+        return false;
     const auto pixels = file.subspan(layout->pixelOffset);
     if (layout->compression == kRle8 || layout->compression == kRle4) {
         return walkRunLength(pixels, *layout, [](int, int, std::uint8_t) {});
@@ -208,10 +225,11 @@ std::optional<std::vector<std::uint8_t>> expandRunLength(std::span<const std::ui
     std::memcpy(out.data() + kFileHeaderSize + 40, file.data() + layout->paletteOffset, palette);
 
     std::uint8_t* pixels = out.data() + offset;
-    const bool complete =
-        walkRunLength(file.subspan(layout->pixelOffset), *layout,
-                      [&](int x, int y, std::uint8_t index) { pixels[std::size_t(y) * row + x] = index; });
-    if (!complete) return {};
+    const bool complete = walkRunLength(
+        file.subspan(layout->pixelOffset), *layout,
+        [&](int x, int y, std::uint8_t index) { pixels[std::size_t(y) * row + x] = index; });
+    if (!complete)
+        return {};
     return out;
 }
 

@@ -48,15 +48,20 @@ constexpr std::array kWindowsFontFiles{
 
 }  // namespace
 
-std::span<const FontSubstitution> fontSubstitutions() { return kTable; }
+std::span<const FontSubstitution> fontSubstitutions() {
+    return kTable;
+}
 
 std::span<const std::string_view> fontSubstitutes(std::string_view family) {
     for (const FontSubstitution& entry : kTable) {
-        if (equalsNoCase(entry.family, family)) return entry.substitutes;
+        if (equalsNoCase(entry.family, family))
+            return entry.substitutes;
     }
     return {};
 }
 
-std::span<const std::string_view> windowsFontFiles() { return kWindowsFontFiles; }
+std::span<const std::string_view> windowsFontFiles() {
+    return kWindowsFontFiles;
+}
 
 }  // namespace platform

@@ -16,14 +16,16 @@ public:
     // The next byte of the stream; false at the chain's end or the file's.
     bool next(std::uint8_t& byte) {
         while (m_left == 0) {
-            if (m_ended || m_at >= m_file.size()) return false;
+            if (m_ended || m_at >= m_file.size())
+                return false;
             m_left = m_file[m_at++];
             if (m_left == 0) {
                 m_ended = true;
                 return false;
             }
         }
-        if (m_at >= m_file.size()) return false;
+        if (m_at >= m_file.size())
+            return false;
         byte = m_file[m_at++];
         --m_left;
         return true;
@@ -41,7 +43,8 @@ private:
 std::size_t skipSubBlocks(std::span<const std::uint8_t> file, std::size_t at) {
     while (at < file.size()) {
         const std::size_t length = file[at];
-        if (length == 0) return at + 1;
+        if (length == 0)
+            return at + 1;
         at += 1 + length;
     }
     return 0;
@@ -54,7 +57,8 @@ bool lzwYields(SubBlockReader& data, int minCodeSize, std::uint64_t pixels) {
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
     std::array<std::uint32_t, kMaxCodes> length{};
-    for (int i = 0; i < clear; ++i) length[i] = 1;
+    for (int i = 0; i < clear; ++i)
+        length[i] = 1;
 
     int codeSize = minCodeSize + 1;
     int next = clear + 2;
@@ -65,7 +69,8 @@ bool lzwYields(SubBlockReader& data, int minCodeSize, std::uint64_t pixels) {
     while (produced < pixels) {
         while (bitCount < codeSize) {
             std::uint8_t byte;
-            if (!data.next(byte)) return false;
+            if (!data.next(byte))
+                return false;
             bits |= std::uint32_t(byte) << bitCount;
             bitCount += 8;
         }
@@ -79,9 +84,11 @@ bool lzwYields(SubBlockReader& data, int minCodeSize, std::uint64_t pixels) {
             previous = -1;
             continue;
         }
-        if (code == end) return false;
+        if (code == end)
+            return false;
         if (previous < 0) {
-            if (code > clear) return false;
+            if (code > clear)
+                return false;
             produced += 1;
             previous = code;
             continue;
@@ -98,7 +105,8 @@ bool lzwYields(SubBlockReader& data, int minCodeSize, std::uint64_t pixels) {
         if (next < kMaxCodes) {
             length[next] = length[previous] + 1;
             ++next;
-            if (next == (1 << codeSize) && codeSize < 12) ++codeSize;
+            if (next == (1 << codeSize) && codeSize < 12)
+                ++codeSize;
         }
         previous = code;
     }
@@ -109,33 +117,44 @@ bool lzwYields(SubBlockReader& data, int minCodeSize, std::uint64_t pixels) {
 
 bool firstImageComplete(std::span<const std::uint8_t> file) {
     constexpr std::size_t kScreenEnd = 13;
-    if (file.size() < kScreenEnd) return false;
+    if (file.size() < kScreenEnd)
+        return false;
     const bool signature = file[0] == 'G' && file[1] == 'I' && file[2] == 'F' && file[3] == '8' &&
                            (file[4] == '7' || file[4] == '9') && file[5] == 'a';
-    if (!signature) return false;
+    if (!signature)
+        return false;
     const int screenWidth = file[6] | file[7] << 8;
     const int screenHeight = file[8] | file[9] << 8;
-    if (screenWidth == 0 || screenHeight == 0) return false;
+    if (screenWidth == 0 || screenHeight == 0)
+        return false;
     std::size_t at = kScreenEnd;
-    if (file[10] & 0x80) at += 3 * (std::size_t(2) << (file[10] & 7));
+    if (file[10] & 0x80)
+        at += 3 * (std::size_t(2) << (file[10] & 7));
 
     while (at < file.size()) {
         const std::uint8_t block = file[at];
         if (block == 0x21) {  // extension: label, then sub-blocks
-            if (file.size() - at < 2) return false;
+            if (file.size() - at < 2)
+                return false;
             at = skipSubBlocks(file, at + 2);
-            if (at == 0) return false;
+            if (at == 0)
+                return false;
         } else if (block == 0x2c) {  // image descriptor
-            if (file.size() - at < 10) return false;
+            if (file.size() - at < 10)
+                return false;
             const int width = file[at + 5] | file[at + 6] << 8;
             const int height = file[at + 7] | file[at + 8] << 8;
             const std::uint8_t flags = file[at + 9];
-            if (width == 0 || height == 0) return false;
+            if (width == 0 || height == 0)
+                return false;
             at += 10;
-            if (flags & 0x80) at += 3 * (std::size_t(2) << (flags & 7));
-            if (at >= file.size()) return false;
+            if (flags & 0x80)
+                at += 3 * (std::size_t(2) << (flags & 7));
+            if (at >= file.size())
+                return false;
             const int minCodeSize = file[at];
-            if (minCodeSize < 2 || minCodeSize > 8) return false;
+            if (minCodeSize < 2 || minCodeSize > 8)
+                return false;
             SubBlockReader data(file, at + 1);
             return lzwYields(data, minCodeSize, std::uint64_t(width) * std::uint64_t(height));
         } else {  // the trailer, or anything else, before the first image

@@ -19,8 +19,8 @@ struct PixelBlock {
 
     bool isEmpty() const { return width <= 0 || height <= 0 || !pixels; }
     const std::uint32_t* row(int y) const {
-        return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(pixels) +
-                                                      std::ptrdiff_t(y) * stride);
+        return reinterpret_cast<const std::uint32_t*>(
+            reinterpret_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(y) * stride);
     }
 };
 

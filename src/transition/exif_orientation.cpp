@@ -40,16 +40,21 @@ int exifOrientation(std::span<const std::uint8_t> segment) {
     } else if (!(r.tiff[0] == 'I' && r.tiff[1] == 'I')) {
         return 1;
     }
-    if (r.u16(2) != 42) return 1;
+    if (r.u16(2) != 42)
+        return 1;
     const std::uint64_t ifd = r.u32(4);
-    if (ifd + 2 > r.tiff.size()) return 1;
+    if (ifd + 2 > r.tiff.size())
+        return 1;
     const std::uint64_t count = r.u16(std::size_t(ifd));
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t entry = ifd + 2 + i * 12;
-        if (entry + 12 > r.tiff.size()) return 1;
+        if (entry + 12 > r.tiff.size())
+            return 1;
         const auto at = std::size_t(entry);
-        if (r.u16(at) != kOrientationTag) continue;
-        if (r.u16(at + 2) != kTypeShort || r.u32(at + 4) != 1) return 1;
+        if (r.u16(at) != kOrientationTag)
+            continue;
+        if (r.u16(at + 2) != kTypeShort || r.u32(at + 4) != 1)
+            return 1;
         const int value = r.u16(at + 8);  // a single short sits at the start of the value field
         return value >= 1 && value <= 8 ? value : 1;
     }
@@ -57,7 +62,8 @@ int exifOrientation(std::span<const std::uint8_t> segment) {
 }
 
 raster::Size orientedSize(raster::Size stored, int orientation) {
-    if (orientation >= 5 && orientation <= 8) return {stored.height, stored.width};
+    if (orientation >= 5 && orientation <= 8)
+        return {stored.height, stored.width};
     return stored;
 }
 
@@ -66,7 +72,8 @@ void orientBitmap(const raster::Bitmap& stored, int orientation, raster::Bitmap&
     const int h = stored.height();
     const raster::Size size = orientedSize(stored.size(), orientation);
     upright.resize(size.width, size.height);
-    if (stored.isEmpty()) return;
+    if (stored.isEmpty())
+        return;
 
     // Upright pixel (X, Y) is stored pixel origin + X * stepX + Y * stepY (in bytes).
     const std::ptrdiff_t px = 3;
@@ -74,15 +81,44 @@ void orientBitmap(const raster::Bitmap& stored, int orientation, raster::Bitmap&
     const std::uint8_t* origin = stored.row(0);
     std::ptrdiff_t stepX = px, stepY = row;
     switch (orientation) {
-        case 2: origin = stored.pixel(w - 1, 0); stepX = -px; stepY = row; break;
-        case 3: origin = stored.pixel(w - 1, h - 1); stepX = -px; stepY = -row; break;
-        case 4: origin = stored.pixel(0, h - 1); stepX = px; stepY = -row; break;
-        case 5: origin = stored.pixel(0, 0); stepX = row; stepY = px; break;
-        case 6: origin = stored.pixel(0, h - 1); stepX = -row; stepY = px; break;
-        case 7: origin = stored.pixel(w - 1, h - 1); stepX = -row; stepY = -px; break;
-        case 8: origin = stored.pixel(w - 1, 0); stepX = row; stepY = -px; break;
+        case 2:
+            origin = stored.pixel(w - 1, 0);
+            stepX = -px;
+            stepY = row;
+            break;
+        case 3:
+            origin = stored.pixel(w - 1, h - 1);
+            stepX = -px;
+            stepY = -row;
+            break;
+        case 4:
+            origin = stored.pixel(0, h - 1);
+            stepX = px;
+            stepY = -row;
+            break;
+        case 5:
+            origin = stored.pixel(0, 0);
+            stepX = row;
+            stepY = px;
+            break;
+        case 6:
+            origin = stored.pixel(0, h - 1);
+            stepX = -row;
+            stepY = px;
+            break;
+        case 7:
+            origin = stored.pixel(w - 1, h - 1);
+            stepX = -row;
+            stepY = -px;
+            break;
+        case 8:
+            origin = stored.pixel(w - 1, 0);
+            stepX = row;
+            stepY = -px;
+            break;
         default:
-            for (int y = 0; y < h; ++y) std::memcpy(upright.row(y), stored.row(y), std::size_t(w) * 3);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(upright.row(y), stored.row(y), std::size_t(w) * 3);
             return;
     }
     // Blocks keep both the rows written and the rows (or columns) read within the cache.
@@ -93,7 +129,8 @@ void orientBitmap(const raster::Bitmap& stored, int orientation, raster::Bitmap&
             const int xEnd = std::min(bx + kBlock, size.width);
             for (int y = by; y < yEnd; ++y) {
                 std::uint8_t* out = upright.pixel(bx, y);
-                const std::uint8_t* in = origin + std::ptrdiff_t(y) * stepY + std::ptrdiff_t(bx) * stepX;
+                const std::uint8_t* in =
+                    origin + std::ptrdiff_t(y) * stepY + std::ptrdiff_t(bx) * stepX;
                 for (int x = bx; x < xEnd; ++x, out += 3, in += stepX) {
                     out[0] = in[0];
                     out[1] = in[1];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, whose configuration decides which message codes exist.
 #include <jerror.h>
 
 #include "platform/picture_decoder.h"
@@ -35,11 +36,11 @@ struct ErrorHandler {
 
 bool meansDamagedData(int code) {
     switch (code) {
-        case JWRN_JPEG_EOF:        // the file ends before the picture
-        case JWRN_HIT_MARKER:      // a scan ends before its data
+        case JWRN_JPEG_EOF:    // the file ends before the picture
+        case JWRN_HIT_MARKER:  // a scan ends before its data
         case JWRN_HUFF_BAD_CODE:
         case JWRN_ARITH_BAD_CODE:
-        case JWRN_MUST_RESYNC:     // a restart marker went missing
+        case JWRN_MUST_RESYNC:  // a restart marker went missing
             return true;
         default:
             return false;
@@ -47,8 +48,10 @@ bool meansDamagedData(int code) {
 }
 
 void onMessage(j_common_ptr cinfo, int level) {
-    if (level >= 0) return;  // trace output
-    if (meansDamagedData(cinfo->err->msg_code)) raiseError(cinfo);
+    if (level >= 0)
+        return;  // trace output
+    if (meansDamagedData(cinfo->err->msg_code))
+        raiseError(cinfo);
     ++cinfo->err->num_warnings;
 }
 
@@ -58,7 +61,8 @@ using Step = void (*)(j_decompress_ptr cinfo, void* context);
 
 bool runGuarded(j_decompress_ptr cinfo, Step step, void* context) {
     auto* handler = reinterpret_cast<ErrorHandler*>(cinfo->err);
-    if (setjmp(handler->jump)) return false;
+    if (setjmp(handler->jump))
+        return false;
     step(cinfo, context);
     return true;
 }
@@ -89,7 +93,9 @@ void stepReadHeader(j_decompress_ptr cinfo, void* context) {
     jpeg_read_header(cinfo, TRUE);
 }
 
-void stepStart(j_decompress_ptr cinfo, void*) { jpeg_start_decompress(cinfo); }
+void stepStart(j_decompress_ptr cinfo, void*) {
+    jpeg_start_decompress(cinfo);
+}
 
 // CMYK as Adobe writes it (inverted) or plain, to blue, green, red.
 void cmykToBgr(const std::uint8_t* in, std::uint8_t* out, JDIMENSION width, bool inverted) {
@@ -115,7 +121,8 @@ void stepReadRows(j_decompress_ptr cinfo, void* context) {
         const JDIMENSION first = cinfo->output_scanline;
         if (target->cmykRow) {
             rows[0] = target->cmykRow;
-            if (jpeg_read_scanlines(cinfo, rows, 1) != 1) ERREXIT(cinfo, JERR_INPUT_EOF);
+            if (jpeg_read_scanlines(cinfo, rows, 1) != 1)
+                ERREXIT(cinfo, JERR_INPUT_EOF);
             cmykToBgr(target->cmykRow, target->firstRow + std::ptrdiff_t(first) * target->stride,
                       cinfo->output_width, target->adobeInverted);
             continue;
@@ -166,7 +173,8 @@ std::vector<std::uint8_t> readWholeFile(const std::string& fileName) {
         throw PictureError("not a readable file: " + fileName);
     }
     const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-    if (error || size > kMaxFileBytes) throw PictureError("cannot read " + fileName);
+    if (error || size > kMaxFileBytes)
+        throw PictureError("cannot read " + fileName);
     std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
     std::ifstream in(fileName, std::ios::binary);
     if (!in || !in.read(reinterpret_cast<char*>(data.data()), std::streamsize(size))) {
@@ -186,12 +194,15 @@ int orientationOf(j_decompress_ptr cinfo) {
     return 1;
 }
 
-int ceilDiv(int value, int divisor) { return (value + divisor - 1) / divisor; }
+int ceilDiv(int value, int divisor) {
+    return (value + divisor - 1) / divisor;
+}
 
 }  // namespace
 
 int jpegScaleDenominator(raster::Size full, raster::Size goal) {
-    if (goal.isEmpty()) return 1;
+    if (goal.isEmpty())
+        return 1;
     for (int d : {8, 4, 2}) {
         if (ceilDiv(full.width, d) >= goal.width && ceilDiv(full.height, d) >= goal.height) {
             return d;
@@ -203,7 +214,8 @@ int jpegScaleDenominator(raster::Size full, raster::Size goal) {
 JpegDecodeResult decodeJpegFile(const std::string& fileName, const JpegScaleGoal& goal,
                                 raster::Bitmap& bitmap) {
     const std::vector<std::uint8_t> data = readWholeFile(fileName);
-    if (data.empty()) throw PictureError("empty file: " + fileName);
+    if (data.empty())
+        throw PictureError("empty file: " + fileName);
 
     Decompressor decompressor;
     decompressor.run(stepCreate);
@@ -221,13 +233,14 @@ JpegDecodeResult decodeJpegFile(const std::string& fileName, const JpegScaleGoal
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     cinfo->scale_num = 1;
     cinfo->scale_denom = unsigned(result.scaleDenominator);
-    const std::int64_t outputPixels =
-        std::int64_t(ceilDiv(stored.width, result.scaleDenominator)) *
-        ceilDiv(stored.height, result.scaleDenominator);
-    if (outputPixels > platform::kMaxPicturePixels) throw PictureError("JPEG too large");
+    const std::int64_t outputPixels = std::int64_t(ceilDiv(stored.width, result.scaleDenominator)) *
+                                      ceilDiv(stored.height, result.scaleDenominator);
+    if (outputPixels > platform::kMaxPicturePixels)
+        throw PictureError("JPEG too large");
 
     decompressor.run(stepStart);
-    if (cinfo->output_components != (cmyk ? 4 : 3)) throw PictureError("JPEG: unexpected output");
+    if (cinfo->output_components != (cmyk ? 4 : 3))
+        throw PictureError("JPEG: unexpected output");
 
     raster::Bitmap decoded(int(cinfo->output_width), int(cinfo->output_height));
     std::vector<std::uint8_t> cmykRow(cmyk ? std::size_t(cinfo->output_width) * 4 : 0);

@@ -21,9 +21,11 @@ namespace {
 // precision, then truncated; a side never becomes less than 1 pixel, and a control without area
 // fits nothing.
 std::optional<Size> fittedSize(Size picture, Size control, int fitMode) {
-    if (picture.isEmpty() || control.isEmpty()) return std::nullopt;
+    if (picture.isEmpty() || control.isEmpty())
+        return std::nullopt;
     const bool larger = picture.width > control.width || picture.height > control.height;
-    if (!(fitMode == 2 || (fitMode == 0 && larger))) return std::nullopt;
+    if (!(fitMode == 2 || (fitMode == 0 && larger)))
+        return std::nullopt;
     const long double across = static_cast<long double>(picture.width) / control.width;
     const long double down = static_cast<long double>(picture.height) / control.height;
     Size fitted;
@@ -44,7 +46,8 @@ void TCustomVantuscreen::LoadFromFile(const std::string& FileName) {
             *this, loaded, FileName, [this](Size upright) { return jpegGoal(upright); });
         m_picture = std::move(loaded);
         PictureChanged();
-        if (!m_composeOnLoad) return;
+        if (!m_composeOnLoad)
+            return;
         fitPicture(fullSize);
         m_pictureArea = Rect::fromSize(m_picture.width(), m_picture.height());
         PlaceOnBackdrop();
@@ -58,17 +61,21 @@ void TCustomVantuscreen::LoadFromFile(const std::string& FileName) {
 
 Size TCustomVantuscreen::jpegGoal(Size uprightSize) const {
     // With AutoSize the control takes the decoded size first and nothing is fitted.
-    if (!m_composeOnLoad || (m_autoSize && !m_alignClient)) return {};
+    if (!m_composeOnLoad || (m_autoSize && !m_alignClient))
+        return {};
     return fittedSize(uprightSize, {m_width, m_height}, m_fitMode).value_or(Size{});
 }
 
 void TCustomVantuscreen::fitPicture(Size sourceSize) {
-    if (!m_picture.hasGraphic()) return;
+    if (!m_picture.hasGraphic())
+        return;
     const Bitmap& picture = m_picture.bitmap();
     const Size control{m_width, m_height};
     if (m_fitMode == 1) {
-        if (picture.width() <= control.width && picture.height() <= control.height) return;
-        if (control.isEmpty()) return;
+        if (picture.width() <= control.width && picture.height() <= control.height)
+            return;
+        if (control.isEmpty())
+            return;
         // Across and down alike: a larger side is cut to the middle, a smaller one centred.
         auto axis = [](int p, int c, int& copy, int& from, int& to) {
             if (p > c) {
@@ -88,7 +95,8 @@ void TCustomVantuscreen::fitPicture(Size sourceSize) {
     }
     const Size source = sourceSize.isEmpty() ? picture.size() : sourceSize;
     const auto fitted = fittedSize(source, control, m_fitMode);
-    if (!fitted) return;
+    if (!fitted)
+        return;
     Bitmap scaled(fitted->width, fitted->height, m_color);
     raster::stretchCopy(scaled, scaled.rect(), picture, picture.rect());
     m_picture.assign(std::move(scaled));
@@ -97,11 +105,13 @@ void TCustomVantuscreen::fitPicture(Size sourceSize) {
 
 void TCustomVantuscreen::PlaceOnBackdrop() {
     // A control without area would leave no picture at all.
-    if (!m_picture.hasGraphic() || ClientRect().isEmpty()) return;
+    if (!m_picture.hasGraphic() || ClientRect().isEmpty())
+        return;
     const int pw = m_picture.width(), ph = m_picture.height();
     const int cw = m_width, ch = m_height;
     const bool random = m_randomPlacement && (pw < cw || ph < ch);
-    if (!random && m_backdropKind == 0) return;
+    if (!random && m_backdropKind == 0)
+        return;
 
     Bitmap composed(cw, ch, m_color);
     const bool hasBackdrop = m_backdropPicture && m_backdropPicture->hasGraphic();
@@ -114,7 +124,9 @@ void TCustomVantuscreen::PlaceOnBackdrop() {
     // A picture wider or taller than the control (possible only with an unknown FitMode) is
     // centred along that side: a random offset would be drawn from a negative range. The
     // horizontal number is drawn first.
-    auto offset = [random](int p, int c) { return random && p <= c ? raster::Random(c - p) : (c - p) / 2; };
+    auto offset = [random](int p, int c) {
+        return random && p <= c ? raster::Random(c - p) : (c - p) / 2;
+    };
     const int x = offset(pw, cw);
     const int y = offset(ph, ch);
     raster::drawBitmap(composed, {x, y}, m_picture.bitmap());
@@ -128,7 +140,8 @@ void TCustomVantuscreen::AddCaption() {
         return;
     }
     Bitmap composed(m_width, m_height, m_color);
-    raster::drawBitmap(composed, {(m_width - m_picture.width()) / 2, (m_height - m_picture.height()) / 2},
+    raster::drawBitmap(composed,
+                       {(m_width - m_picture.width()) / 2, (m_height - m_picture.height()) / 2},
                        m_picture.bitmap());
     DrawCaption(composed);
     m_picture.assign(std::move(composed));
@@ -136,11 +149,11 @@ void TCustomVantuscreen::AddCaption() {
 }
 
 void TCustomVantuscreen::DrawCaption(Bitmap& Canvas) {
-    if (m_captionText.empty() || m_captionPosition == 0 || !m_textRenderer) return;
-    const platform::FontSpec font{m_captionFont.name,      m_captionFont.size,
-                                  m_captionFont.color,     m_captionFont.bold,
-                                  m_captionFont.italic,    m_captionFont.underline,
-                                  m_captionFont.strikeOut};
+    if (m_captionText.empty() || m_captionPosition == 0 || !m_textRenderer)
+        return;
+    const platform::FontSpec font{
+        m_captionFont.name,   m_captionFont.size,      m_captionFont.color,    m_captionFont.bold,
+        m_captionFont.italic, m_captionFont.underline, m_captionFont.strikeOut};
     const platform::TextExtent extent = m_textRenderer->measureText(font, m_captionText);
     const int tw = extent.width, th = extent.height;
     const int cw = m_width, ch = m_height;
@@ -148,38 +161,52 @@ void TCustomVantuscreen::DrawCaption(Bitmap& Canvas) {
     if (m_captionPosition == 5) {
         x = std::max(m_captionX, 0);
         y = std::max(m_captionY, 0);
-        if (x > cw) x = cw - tw;
-        if (y > ch) y = ch - th;
+        if (x > cw)
+            x = cw - tw;
+        if (y > ch)
+            y = ch - th;
     } else {
         x = (cw - tw) / 2;
         const int t = th + 10;
         const int areaHeight = raster::RectHeight(m_pictureArea);
         const int top = (ch - areaHeight) / 2;
         switch (m_captionPosition) {
-            case 1: y = top + areaHeight + 10; break;
-            case 2: y = top - t; break;
-            case 4: y = 10; break;
-            default: y = ch - t; break;
+            case 1:
+                y = top + areaHeight + 10;
+                break;
+            case 2:
+                y = top - t;
+                break;
+            case 4:
+                y = 10;
+                break;
+            default:
+                y = ch - t;
+                break;
         }
         y = std::max(y, 10);
         y = std::min(y, ch - t);
         x = std::max(x, 0);
     }
-    if (Canvas.isEmpty()) return;
+    if (Canvas.isEmpty())
+        return;
     m_textRenderer->drawText({Canvas.row(0), Canvas.width(), Canvas.height(), Canvas.stride()}, x,
                              y, font, m_captionText);
 }
 
 void TCustomVantuscreen::KeepCopy() {
-    if (!m_keptPicture) m_keptPicture = std::make_unique<TPicture>(m_picture);
+    if (!m_keptPicture)
+        m_keptPicture = std::make_unique<TPicture>(m_picture);
 }
 
 void TCustomVantuscreen::PadToFrame() {
-    if (m_backdropKind != 0) return;
+    if (m_backdropKind != 0)
+        return;
     const int pw = m_picture.width(), ph = m_picture.height();
     const Rect goal = m_fitToClient ? ClientRect()
-                      : m_keptPicture ? Rect::fromSize(m_keptPicture->width(), m_keptPicture->height())
-                                      : Rect::fromSize(pw, ph);
+                      : m_keptPicture
+                          ? Rect::fromSize(m_keptPicture->width(), m_keptPicture->height())
+                          : Rect::fromSize(pw, ph);
     std::optional<Bitmap> padded;
     if (m_fitToClient || goal.width() > pw || goal.height() > ph) {
         // At least 3 pixels larger both ways: a border of 2 left and top, 1 right and bottom
@@ -187,7 +214,8 @@ void TCustomVantuscreen::PadToFrame() {
         padded.emplace(std::max(pw, goal.width()) + 3, std::max(ph, goal.height()) + 3, m_color);
         const int ox = (padded->width() - pw) / 2 + 1;
         const int oy = (padded->height() - ph) / 2 + 1;
-        if (m_picture.hasGraphic()) raster::drawBitmap(*padded, {ox, oy}, m_picture.bitmap());
+        if (m_picture.hasGraphic())
+            raster::drawBitmap(*padded, {ox, oy}, m_picture.bitmap());
         m_pictureArea = Rect::fromOriginSize(ox, oy, pw, ph);
     }
     m_keptPicture.reset();

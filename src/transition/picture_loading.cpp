@@ -31,7 +31,8 @@ constexpr ExtensionRule kRules[] = {
 
 const ExtensionRule* ruleFor(std::string_view extension) {
     for (const ExtensionRule& rule : kRules) {
-        if (rule.extension == extension) return &rule;
+        if (rule.extension == extension)
+            return &rule;
     }
     return nullptr;
 }
@@ -46,10 +47,12 @@ std::string upperExtension(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return {};
+    if (dot == std::string_view::npos)
+        return {};
     std::string extension(name.substr(dot));
     for (char& c : extension) {
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
     }
     return extension;
 }
@@ -96,7 +99,8 @@ raster::Bitmap opaqueBitmap(const platform::PixelBlock& picture) {
 raster::Size loadPictureFileScaled(const TCustomVantuscreen& control, TPicture& target,
                                    const std::string& fileName, const JpegScaleGoal& goal) {
     const ExtensionRule* rule = ruleFor(upperExtension(fileName));
-    if (!rule) throw PictureError("not a picture format: " + fileName);
+    if (!rule)
+        throw PictureError("not a picture format: " + fileName);
 
     if (rule->kind == LoadKind::Jpeg) {
         raster::Bitmap bitmap;
@@ -106,12 +110,14 @@ raster::Size loadPictureFileScaled(const TCustomVantuscreen& control, TPicture& 
     }
 
     platform::PictureDecoder* decoder = control.pictureDecoder();
-    if (!decoder) throw PictureError("no picture decoder for " + fileName);
+    if (!decoder)
+        throw PictureError("no picture decoder for " + fileName);
     platform::PixelBlock block;
     const bool decoded = rule->kind == LoadKind::Metafile
                              ? decoder->decodeMetafile(fileName, control.Color(), block)
                              : decoder->decodePicture(rule->format, fileName, block);
-    if (!decoded || block.isEmpty()) throw PictureError("cannot decode " + fileName);
+    if (!decoded || block.isEmpty())
+        throw PictureError("cannot decode " + fileName);
     target.assign(rule->flatten ? FlattenPicture(block, control.Color()) : opaqueBitmap(block));
     return {target.width(), target.height()};
 }

@@ -52,7 +52,8 @@ struct Composer {
     // Writes the bitmap as a BMP and loads it with LoadFromFile.
     void load(const raster::Bitmap& picture) {
         changes = 0;
-        control.LoadFromFile(folder.write("picture" + std::to_string(++files) + ".bmp", bmpOf(picture)));
+        control.LoadFromFile(
+            folder.write("picture" + std::to_string(++files) + ".bmp", bmpOf(picture)));
     }
     const raster::Bitmap& picture() const { return control.Picture().bitmap(); }
 
@@ -120,7 +121,8 @@ TEST(PictureCompositionTest, CropKeepsTheMiddleAtActualSize) {
     ASSERT_EQ(cropped.size(), (Size{800, 600}));
     for (int y = 0; y < 600; y += 7) {
         for (int x = 0; x < 800; x += 13) {
-            const raster::ColorRef want = y >= 50 && y < 550 ? positionColor(x + 100, y - 50) : kColor;
+            const raster::ColorRef want =
+                y >= 50 && y < 550 ? positionColor(x + 100, y - 50) : kColor;
             ASSERT_EQ(cropped.pixelColor(x, y), want) << x << "," << y;
         }
     }
@@ -194,7 +196,8 @@ TEST(PictureCompositionTest, RandomPlacementCentresASideLargerThanTheControl) {
 
 TEST(PictureCompositionTest, BackdropIsTiledFromTheCornerOrStretched) {
     raster::Bitmap backdrop(3, 2);
-    for (int i = 0; i < 6; ++i) backdrop.setPixelColor(i % 3, i / 3, raster::rgb(10 * i, 0, 200));
+    for (int i = 0; i < 6; ++i)
+        backdrop.setPixelColor(i % 3, i / 3, raster::rgb(10 * i, 0, 200));
     const raster::Bitmap picture = solidBitmap(4, 4, 0x00ff00);
 
     Composer tiled(20, 10);
@@ -247,7 +250,8 @@ TEST(PictureCompositionTest, CaptionPlacement) {
     };
     // Control 800 x 600, text 100 x 20 unless given (T = 30).
     for (const Case& c : {
-             Case{"above a picture as tall as the control is clamped to 10", 2, 600, 0, 0, 100, 350, 10},
+             Case{"above a picture as tall as the control is clamped to 10", 2, 600, 0, 0, 100, 350,
+                  10},
              Case{"above a smaller picture", 2, 400, 0, 0, 100, 350, 70},
              Case{"below the picture", 1, 400, 0, 0, 100, 350, 510},
              Case{"below a tall picture is clamped to CH - T", 1, 590, 0, 0, 100, 350, 570},

@@ -27,7 +27,8 @@ using Bytes = std::vector<std::uint8_t>;
 // is deleted at exit, before Qt's own statics go: fontconfig's font data is only released with
 // it, and LeakSanitizer would report it otherwise.
 inline void ensureQtApplication() {
-    if (QCoreApplication::instance()) return;
+    if (QCoreApplication::instance())
+        return;
     static int argc = 1;
     static char name[] = "transition_tests";
     static char* argv[] = {name, nullptr};
@@ -43,9 +44,11 @@ public:
     TempFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = "isv-pictures-" + std::to_string(::getpid()) + "-";
-        if (info) name += std::string(info->test_suite_name()) + "-" + info->name();
+        if (info)
+            name += std::string(info->test_suite_name()) + "-" + info->name();
         for (char& c : name) {
-            if (c == '/') c = '_';
+            if (c == '/')
+                c = '_';
         }
         m_path = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(m_path);
@@ -103,7 +106,8 @@ inline IndexedPicture patternPicture(int width, int height, int count) {
                                                  0xffff00, 0x00ffff, 0xff00ff, 0xffffff};
     p.colors.assign(kColors, kColors + count);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) p.index.push_back(std::uint8_t((x * 3 + y * 5 + x * y) % count));
+        for (int x = 0; x < width; ++x)
+            p.index.push_back(std::uint8_t((x * 3 + y * 5 + x * y) % count));
     }
     return p;
 }
@@ -111,18 +115,41 @@ inline IndexedPicture patternPicture(int width, int height, int count) {
 // --- BMP --------------------------------------------------------------------------------------
 
 enum class BmpVariant {
-    Bits1, Bits4, Bits8, Rgb555, BitFields565, Bits24, Bits32, BitFields32, Rle4, Rle8,
-    TopDown24, Os2Bits8, Os2Bits24, V5Bits24,
+    Bits1,
+    Bits4,
+    Bits8,
+    Rgb555,
+    BitFields565,
+    Bits24,
+    Bits32,
+    BitFields32,
+    Rle4,
+    Rle8,
+    TopDown24,
+    Os2Bits8,
+    Os2Bits24,
+    V5Bits24,
 };
 
 inline int bmpBits(BmpVariant v) {
     switch (v) {
-        case BmpVariant::Bits1: return 1;
-        case BmpVariant::Bits4: case BmpVariant::Rle4: return 4;
-        case BmpVariant::Bits8: case BmpVariant::Rle8: case BmpVariant::Os2Bits8: return 8;
-        case BmpVariant::Rgb555: case BmpVariant::BitFields565: return 16;
-        case BmpVariant::Bits32: case BmpVariant::BitFields32: return 32;
-        default: return 24;
+        case BmpVariant::Bits1:
+            return 1;
+        case BmpVariant::Bits4:
+        case BmpVariant::Rle4:
+            return 4;
+        case BmpVariant::Bits8:
+        case BmpVariant::Rle8:
+        case BmpVariant::Os2Bits8:
+            return 8;
+        case BmpVariant::Rgb555:
+        case BmpVariant::BitFields565:
+            return 16;
+        case BmpVariant::Bits32:
+        case BmpVariant::BitFields32:
+            return 32;
+        default:
+            return 24;
     }
 }
 
@@ -138,18 +165,22 @@ inline Bytes runLengthStream(const IndexedPicture& p, bool four) {
             Bytes data;
             for (int x = 0; x < p.width; ++x) {
                 if (four) {
-                    if (x % 2 == 0) data.push_back(std::uint8_t(p.at(x, row) << 4));
-                    else data.back() |= p.at(x, row);
+                    if (x % 2 == 0)
+                        data.push_back(std::uint8_t(p.at(x, row) << 4));
+                    else
+                        data.back() |= p.at(x, row);
                 } else {
                     data.push_back(p.at(x, row));
                 }
             }
-            if (data.size() % 2) data.push_back(0);
+            if (data.size() % 2)
+                data.push_back(0);
             s.insert(s.end(), data.begin(), data.end());
         } else {
             for (int x = 0; x < p.width;) {
                 int n = 1;
-                while (x + n < p.width && n < 255 && p.at(x + n, row) == p.at(x, row)) ++n;
+                while (x + n < p.width && n < 255 && p.at(x + n, row) == p.at(x, row))
+                    ++n;
                 s.push_back(std::uint8_t(n));
                 const std::uint8_t v = p.at(x, row);
                 s.push_back(four ? std::uint8_t(v << 4 | v) : v);
@@ -170,9 +201,12 @@ inline Bytes bmpFile(const IndexedPicture& p, BmpVariant v) {
     const bool topDown = v == BmpVariant::TopDown24;
     const std::uint32_t headerSize = os2 ? 12 : v == BmpVariant::V5Bits24 ? 124 : 40;
     std::uint32_t compression = 0;
-    if (v == BmpVariant::Rle8) compression = 1;
-    if (v == BmpVariant::Rle4) compression = 2;
-    if (v == BmpVariant::BitFields565 || v == BmpVariant::BitFields32) compression = 3;
+    if (v == BmpVariant::Rle8)
+        compression = 1;
+    if (v == BmpVariant::Rle4)
+        compression = 2;
+    if (v == BmpVariant::BitFields565 || v == BmpVariant::BitFields32)
+        compression = 3;
     const bool masks = compression == 3;
     const int paletteEntries = bits <= 8 ? 1 << bits : 0;
     const int entrySize = os2 ? 3 : 4;
@@ -190,20 +224,31 @@ inline Bytes bmpFile(const IndexedPicture& p, BmpVariant v) {
                 const std::uint32_t r = c & 0xff, g = c >> 8 & 0xff, b = c >> 16 & 0xff;
                 switch (bits) {
                     case 1:
-                        if (x % 8 == 0) row.push_back(0);
+                        if (x % 8 == 0)
+                            row.push_back(0);
                         row.back() |= std::uint8_t(p.at(x, y) << (7 - x % 8));
                         break;
                     case 4:
-                        if (x % 2 == 0) row.push_back(std::uint8_t(p.at(x, y) << 4));
-                        else row.back() |= p.at(x, y);
+                        if (x % 2 == 0)
+                            row.push_back(std::uint8_t(p.at(x, y) << 4));
+                        else
+                            row.back() |= p.at(x, y);
                         break;
-                    case 8: row.push_back(p.at(x, y)); break;
+                    case 8:
+                        row.push_back(p.at(x, y));
+                        break;
                     case 16:
-                        put16(row, v == BmpVariant::Rgb555 ? (r >> 3) << 10 | (g >> 3) << 5 | b >> 3
-                                                           : (r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+                        put16(row, v == BmpVariant::Rgb555
+                                       ? (r >> 3) << 10 | (g >> 3) << 5 | b >> 3
+                                       : (r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
                         break;
-                    case 24: row.insert(row.end(), {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)}); break;
-                    case 32: row.insert(row.end(), {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), 0}); break;
+                    case 24:
+                        row.insert(row.end(), {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)});
+                        break;
+                    case 32:
+                        row.insert(row.end(),
+                                   {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), 0});
+                        break;
                 }
             }
             row.resize(rowBytes, 0);
@@ -241,9 +286,9 @@ inline Bytes bmpFile(const IndexedPicture& p, BmpVariant v) {
             put32(f, masks ? red : 0);
             put32(f, masks ? green : 0);
             put32(f, masks ? blue : 0);
-            put32(f, 0);                              // alpha mask
-            put32(f, 0x73524742);                     // "sRGB"
-            f.resize(14 + headerSize, 0);             // endpoints, gamma, intent, profile
+            put32(f, 0);                   // alpha mask
+            put32(f, 0x73524742);          // "sRGB"
+            f.resize(14 + headerSize, 0);  // endpoints, gamma, intent, profile
         } else if (masks) {
             put32(f, red);
             put32(f, green);
@@ -255,7 +300,8 @@ inline Bytes bmpFile(const IndexedPicture& p, BmpVariant v) {
         f.push_back(std::uint8_t(c >> 16));
         f.push_back(std::uint8_t(c >> 8));
         f.push_back(std::uint8_t(c));
-        if (entrySize == 4) f.push_back(0);
+        if (entrySize == 4)
+            f.push_back(0);
     }
     f.insert(f.end(), pixels.begin(), pixels.end());
     return f;
@@ -277,7 +323,8 @@ inline Bytes gifFile(const IndexedPicture& p, int transparent = -1) {
         const std::uint32_t c = i < int(p.colors.size()) ? p.colors[std::size_t(i)] : 0;
         b.insert(b.end(), {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16)});
     }
-    if (transparent >= 0) b.insert(b.end(), {0x21, 0xf9, 4, 1, 0, 0, std::uint8_t(transparent), 0});
+    if (transparent >= 0)
+        b.insert(b.end(), {0x21, 0xf9, 4, 1, 0, 0, std::uint8_t(transparent), 0});
     b.push_back(0x2c);
     put16(b, 0);
     put16(b, 0);
@@ -346,13 +393,15 @@ inline Bytes icoFile(const std::vector<IconImage>& images) {
         put32(d, 0);
         put32(d, 0);
         for (int y = n - 1; y >= 0; --y) {
-            for (int x = 0; x < n; ++x) put32(d, image.argb[std::size_t(y) * n + x]);
+            for (int x = 0; x < n; ++x)
+                put32(d, image.argb[std::size_t(y) * n + x]);
         }
         const std::size_t maskRow = (std::size_t(n) + 31) / 32 * 4;
         for (int y = n - 1; y >= 0; --y) {
             Bytes row(maskRow, 0);
             for (int x = 0; x < n; ++x) {
-                if ((image.argb[std::size_t(y) * n + x] >> 24) == 0) row[std::size_t(x) / 8] |= std::uint8_t(0x80 >> (x % 8));
+                if ((image.argb[std::size_t(y) * n + x] >> 24) == 0)
+                    row[std::size_t(x) / 8] |= std::uint8_t(0x80 >> (x % 8));
             }
             d.insert(d.end(), row.begin(), row.end());
         }
@@ -370,7 +419,8 @@ inline Bytes icoFile(const std::vector<IconImage>& images) {
         put32(f, offset);
         offset += std::uint32_t(bodies[i].size());
     }
-    for (const Bytes& d : bodies) f.insert(f.end(), d.begin(), d.end());
+    for (const Bytes& d : bodies)
+        f.insert(f.end(), d.begin(), d.end());
     return f;
 }
 
@@ -380,23 +430,31 @@ inline Bytes icoFile(const std::vector<IconImage>& images) {
 inline Bytes exifSegment(int orientation, bool bigEndian) {
     Bytes s{'E', 'x', 'i', 'f', 0, 0};
     auto p16 = [&](std::uint32_t v) {
-        if (bigEndian) s.insert(s.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
-        else s.insert(s.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+        if (bigEndian)
+            s.insert(s.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+        else
+            s.insert(s.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
     };
     auto p32 = [&](std::uint32_t v) {
-        if (bigEndian) { p16(v >> 16); p16(v & 0xffff); } else { p16(v & 0xffff); p16(v >> 16); }
+        if (bigEndian) {
+            p16(v >> 16);
+            p16(v & 0xffff);
+        } else {
+            p16(v & 0xffff);
+            p16(v >> 16);
+        }
     };
     s.push_back(bigEndian ? 'M' : 'I');
     s.push_back(bigEndian ? 'M' : 'I');
     p16(42);
-    p32(8);        // first directory right after the header
-    p16(1);        // one entry
-    p16(0x0112);   // orientation
-    p16(3);        // SHORT
+    p32(8);       // first directory right after the header
+    p16(1);       // one entry
+    p16(0x0112);  // orientation
+    p16(3);       // SHORT
     p32(1);
     p16(std::uint32_t(orientation));
     p16(0);
-    p32(0);        // no next directory
+    p32(0);  // no next directory
     return s;
 }
 
@@ -417,9 +475,11 @@ inline Bytes jpegFile(const raster::Bitmap& bitmap, const Bytes& app1 = {}, int 
     cinfo.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
-    if (progressive) jpeg_simple_progression(&cinfo);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    if (!app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
+    if (!app1.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<std::uint8_t*>(bitmap.row(int(cinfo.next_scanline)));
         jpeg_write_scanlines(&cinfo, &row, 1);
@@ -453,7 +513,8 @@ inline Bytes jpegFileIn(const raster::Bitmap& bitmap, J_COLOR_SPACE space) {
         const std::uint8_t* in = bitmap.row(int(cinfo.next_scanline));
         for (int x = 0; x < bitmap.width(); ++x, in += 3) {
             if (space == JCS_CMYK) {
-                // Inverted CMYK of blue, green, red with no black: C' = R, M' = G, Y' = B, K' = 255.
+                // Inverted CMYK of blue, green, red with no black: C' = R, M' = G, Y' = B, K' =
+                // 255.
                 row[std::size_t(x) * 4 + 0] = in[2];
                 row[std::size_t(x) * 4 + 1] = in[1];
                 row[std::size_t(x) * 4 + 2] = in[0];
@@ -481,7 +542,8 @@ inline raster::ColorRef positionColor(int x, int y) {
 inline raster::Bitmap positionBitmap(int width, int height) {
     raster::Bitmap b(width, height);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) b.setPixelColor(x, y, positionColor(x, y));
+        for (int x = 0; x < width; ++x)
+            b.setPixelColor(x, y, positionColor(x, y));
     }
     return b;
 }
@@ -498,7 +560,8 @@ inline Bytes bmpOf(const raster::Bitmap& bitmap) {
     put32(f, std::uint32_t(bitmap.height()));
     put16(f, 1);
     put16(f, 24);
-    for (int i = 0; i < 6; ++i) put32(f, 0);
+    for (int i = 0; i < 6; ++i)
+        put32(f, 0);
     for (int y = bitmap.height() - 1; y >= 0; --y) {
         const std::uint8_t* row = bitmap.row(y);
         f.insert(f.end(), row, row + std::size_t(bitmap.width()) * 3);

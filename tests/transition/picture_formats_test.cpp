@@ -75,19 +75,22 @@ TEST_P(BmpVariantTest, DecodesEveryPixel) {
     expectPicture(loader.load(path), picture, tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, BmpVariantTest,
-    ::testing::Values(BmpCase{"Bits1", BmpVariant::Bits1, 2}, BmpCase{"Bits4", BmpVariant::Bits4, 8},
-                      BmpCase{"Bits8", BmpVariant::Bits8, 8}, BmpCase{"Rgb555", BmpVariant::Rgb555, 8},
-                      BmpCase{"BitFields565", BmpVariant::BitFields565, 8},
-                      BmpCase{"Bits24", BmpVariant::Bits24, 8}, BmpCase{"Bits32", BmpVariant::Bits32, 8},
-                      BmpCase{"BitFields32", BmpVariant::BitFields32, 8},
-                      BmpCase{"Rle4", BmpVariant::Rle4, 8}, BmpCase{"Rle8", BmpVariant::Rle8, 8},
-                      BmpCase{"TopDown24", BmpVariant::TopDown24, 8},
-                      BmpCase{"Os2Bits8", BmpVariant::Os2Bits8, 8},
-                      BmpCase{"Os2Bits24", BmpVariant::Os2Bits24, 8},
-                      BmpCase{"V5Bits24", BmpVariant::V5Bits24, 8}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Variants, BmpVariantTest,
+                         ::testing::Values(BmpCase{"Bits1", BmpVariant::Bits1, 2},
+                                           BmpCase{"Bits4", BmpVariant::Bits4, 8},
+                                           BmpCase{"Bits8", BmpVariant::Bits8, 8},
+                                           BmpCase{"Rgb555", BmpVariant::Rgb555, 8},
+                                           BmpCase{"BitFields565", BmpVariant::BitFields565, 8},
+                                           BmpCase{"Bits24", BmpVariant::Bits24, 8},
+                                           BmpCase{"Bits32", BmpVariant::Bits32, 8},
+                                           BmpCase{"BitFields32", BmpVariant::BitFields32, 8},
+                                           BmpCase{"Rle4", BmpVariant::Rle4, 8},
+                                           BmpCase{"Rle8", BmpVariant::Rle8, 8},
+                                           BmpCase{"TopDown24", BmpVariant::TopDown24, 8},
+                                           BmpCase{"Os2Bits8", BmpVariant::Os2Bits8, 8},
+                                           BmpCase{"Os2Bits24", BmpVariant::Os2Bits24, 8},
+                                           BmpCase{"V5Bits24", BmpVariant::V5Bits24, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Pixels that a run-length stream skips are defined: they take colour index 0.
 TEST(PictureFormatsTest, RunLengthSkipsShowColourIndexZero) {
@@ -106,8 +109,10 @@ TEST(PictureFormatsTest, RunLengthSkipsShowColourIndexZero) {
             // Bitmap rows count from the top; the stream's from the bottom.
             const int streamRow = 3 - y;
             std::uint32_t want = picture.colors[0];
-            if (streamRow == 0) want = picture.colors[2];
-            if (streamRow == 2 && (x == 3 || x == 4)) want = picture.colors[5];
+            if (streamRow == 0)
+                want = picture.colors[2];
+            if (streamRow == 2 && (x == 3 || x == 4))
+                want = picture.colors[5];
             ASSERT_EQ(bitmap.pixelColor(x, y), want) << x << "," << y;
         }
     }
@@ -116,7 +121,8 @@ TEST(PictureFormatsTest, RunLengthSkipsShowColourIndexZero) {
 TEST(PictureFormatsTest, GifTransparentColourShowsTheControlColour) {
     Loader loader;
     const IndexedPicture picture = patternPicture(11, 6, 8);
-    const raster::Bitmap bitmap = loader.load(loader.folder.write("picture.gif", gifFile(picture, 3)));
+    const raster::Bitmap bitmap =
+        loader.load(loader.folder.write("picture.gif", gifFile(picture, 3)));
     ASSERT_EQ(bitmap.width(), 11);
     ASSERT_EQ(bitmap.height(), 6);
     for (int y = 0; y < 6; ++y) {
@@ -132,8 +138,10 @@ TEST(PictureFormatsTest, IconShowsItsLargestImageOnTheControlColour) {
     IconImage large = solidIcon(32, 0xff00ff00);  // green
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            if (x < 8) large.argb[std::size_t(y) * 32 + x] = 0x00000000;  // transparent strip
-            if (x >= 24) large.argb[std::size_t(y) * 32 + x] = 0x80ff0000;  // half red
+            if (x < 8)
+                large.argb[std::size_t(y) * 32 + x] = 0x00000000;  // transparent strip
+            if (x >= 24)
+                large.argb[std::size_t(y) * 32 + x] = 0x80ff0000;  // half red
         }
     }
     const Bytes file = icoFile({solidIcon(16, 0xff0000ff), large, solidIcon(24, 0xffffffff)});
@@ -153,7 +161,8 @@ TEST(PictureFormatsTest, PngAndWebpAreFlattenedOnTheControlColour) {
     Loader loader;
     QImage image(9, 5, QImage::Format_ARGB32);
     image.fill(qRgba(255, 0, 0, 255));
-    for (int y = 0; y < 5; ++y) image.setPixel(0, y, qRgba(0, 0, 0, 0));
+    for (int y = 0; y < 5; ++y)
+        image.setPixel(0, y, qRgba(0, 0, 0, 0));
     for (const char* format : {"png", "webp"}) {
         const std::string path = loader.folder.path(std::string("picture.") + format);
         ASSERT_TRUE(image.save(QString::fromStdString(path), format, 100)) << format;
@@ -170,7 +179,8 @@ TEST(PictureFormatsTest, BmpAlphaBytesAreIgnored) {
     IndexedPicture picture = patternPicture(4, 2, 8);
     Bytes file = bmpFile(picture, BmpVariant::Bits32);
     const std::size_t offset = file[10];
-    for (std::size_t i = offset + 3; i < file.size(); i += 4) file[i] = 0x40;
+    for (std::size_t i = offset + 3; i < file.size(); i += 4)
+        file[i] = 0x40;
     expectPicture(loader.load(loader.folder.write("alpha.bmp", file)), picture);
 }
 
@@ -192,7 +202,8 @@ TEST(PictureFormatsTest, LowerCaseJpegExtensionIsDecodedAsJpegAndNotFlattened) {
     TPicture picture;
     LoadPictureFile(bare, picture, loader.folder.path("picture.jpeg"));
     EXPECT_EQ(picture.width(), 32);
-    const std::string bmp = loader.folder.write("x.bmp", bmpFile(patternPicture(2, 2, 2), BmpVariant::Bits24));
+    const std::string bmp =
+        loader.folder.write("x.bmp", bmpFile(patternPicture(2, 2, 2), BmpVariant::Bits24));
     EXPECT_THROW(LoadPictureFile(bare, picture, bmp), PictureError);
 }
 
@@ -202,8 +213,10 @@ TEST(PictureFormatsTest, UnknownExtensionsMissingAndMisnamedFilesFail) {
     TPicture picture;
     for (const char* name : {"picture.tif", "picture", "picture.bmp.txt", "folder.bmp/picture",
                              "picture.wmf", "picture.emf"}) {
-        if (std::string(name).find('/') == std::string::npos) loader.folder.write(name, bmp);
-        EXPECT_THROW(LoadPictureFile(loader.control, picture, loader.folder.path(name)), PictureError)
+        if (std::string(name).find('/') == std::string::npos)
+            loader.folder.write(name, bmp);
+        EXPECT_THROW(LoadPictureFile(loader.control, picture, loader.folder.path(name)),
+                     PictureError)
             << name;
     }
     EXPECT_THROW(LoadPictureFile(loader.control, picture, loader.folder.path("missing.bmp")),
@@ -248,12 +261,13 @@ TEST(PictureFormatsTest, ExtensionIsTakenFromTheFileNameInUpperCase) {
 // mirror shows.
 raster::Bitmap blockPicture() {
     static constexpr raster::ColorRef kBlocks[8] = {
-        raster::rgb(255, 0, 0),   raster::rgb(0, 255, 0),   raster::rgb(0, 0, 255),
-        raster::rgb(255, 255, 0), raster::rgb(0, 255, 255), raster::rgb(255, 0, 255),
+        raster::rgb(255, 0, 0),     raster::rgb(0, 255, 0),   raster::rgb(0, 0, 255),
+        raster::rgb(255, 255, 0),   raster::rgb(0, 255, 255), raster::rgb(255, 0, 255),
         raster::rgb(255, 255, 255), raster::rgb(0, 0, 0)};
     raster::Bitmap b(64, 32);
     for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 64; ++x) b.setPixelColor(x, y, kBlocks[(y / 16) * 4 + x / 16]);
+        for (int x = 0; x < 64; ++x)
+            b.setPixelColor(x, y, kBlocks[(y / 16) * 4 + x / 16]);
     }
     return b;
 }
@@ -301,9 +315,10 @@ TEST(PictureFormatsTest, OrientationSixTurnsAQuarterClockwise) {
         loader.folder.write("six.jpg", jpegFile(blockPicture(), exifSegment(6, false), 100));
     const raster::Bitmap upright = loader.load(path);
     ASSERT_EQ(upright.size(), (raster::Size{32, 64}));
-    EXPECT_TRUE(closeColor(upright.pixelColor(24, 8), raster::rgb(255, 0, 0), 12));     // top-right
-    EXPECT_TRUE(closeColor(upright.pixelColor(8, 8), raster::rgb(0, 255, 255), 12));    // top-left
-    EXPECT_TRUE(closeColor(upright.pixelColor(24, 56), raster::rgb(255, 255, 0), 12));  // bottom-right
+    EXPECT_TRUE(closeColor(upright.pixelColor(24, 8), raster::rgb(255, 0, 0), 12));   // top-right
+    EXPECT_TRUE(closeColor(upright.pixelColor(8, 8), raster::rgb(0, 255, 255), 12));  // top-left
+    EXPECT_TRUE(
+        closeColor(upright.pixelColor(24, 56), raster::rgb(255, 255, 0), 12));  // bottom-right
 }
 
 TEST(PictureFormatsTest, MalformedExifLeavesThePictureAsStored) {
@@ -360,7 +375,8 @@ TEST(PictureFormatsTest, ScaleIsTheSmallestThatStillCoversTheGoal) {
                           Case{{4000, 3000}, {2001, 100}, 1}, Case{{4000, 3000}, {}, 1},
                           Case{{100, 100}, {100, 100}, 1}, Case{{100, 100}, {200, 200}, 1}}) {
         EXPECT_EQ(jpegScaleDenominator(c.full, c.goal), c.denominator)
-            << c.full.width << "x" << c.full.height << " for " << c.goal.width << "x" << c.goal.height;
+            << c.full.width << "x" << c.full.height << " for " << c.goal.width << "x"
+            << c.goal.height;
     }
 }
 
@@ -368,8 +384,12 @@ TEST(PictureFormatsTest, ReducedDecodeCoversTheGoalAndKeepsTheFullSizeKnown) {
     TempFolder folder;
     const std::string path = folder.write("big.jpg", jpegFile(positionBitmap(800, 600), {}, 90));
     raster::Bitmap bitmap;
-    const JpegDecodeResult result =
-        decodeJpegFile(path, [](raster::Size) { return raster::Size{133, 100}; }, bitmap);
+    const JpegDecodeResult result = decodeJpegFile(
+        path,
+        [](raster::Size) {
+            return raster::Size{133, 100};
+        },
+        bitmap);
     EXPECT_EQ(result.uprightSize, (raster::Size{800, 600}));
     EXPECT_EQ(result.scaleDenominator, 4);
     EXPECT_EQ(bitmap.size(), (raster::Size{200, 150}));
@@ -396,7 +416,8 @@ std::vector<FormatSample> validSamples() {
     samples.push_back({"sample-rle4.bmp", bmpFile(p, BmpVariant::Rle4)});
     samples.push_back({"sample-os2.bmp", bmpFile(p, BmpVariant::Os2Bits8)});
     samples.push_back({"sample.gif", gifFile(p, 2)});
-    samples.push_back({"sample.ico", icoFile({solidIcon(16, 0xff112233), solidIcon(32, 0xff445566)})});
+    samples.push_back(
+        {"sample.ico", icoFile({solidIcon(16, 0xff112233), solidIcon(32, 0xff445566)})});
     samples.push_back({"sample.jpg", jpegFile(positionBitmap(48, 32))});
     samples.push_back({"sample.wmf", testsupport::WmfWriter::placeable(0, 0, 96, 48, 96)
                                          .createBrush(0, testsupport::colorRef(255, 0, 0))
@@ -411,8 +432,8 @@ std::vector<FormatSample> validSamples() {
         QBuffer buffer(&data);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, format);
-        samples.push_back({format[0] == 'p' ? "sample.png" : "sample.webp",
-                           Bytes(data.begin(), data.end())});
+        samples.push_back(
+            {format[0] == 'p' ? "sample.png" : "sample.webp", Bytes(data.begin(), data.end())});
     }
     return samples;
 }
@@ -435,32 +456,39 @@ TEST(PictureFormatsTest, TruncatedCorruptAndEmptyFilesLeaveThePreviousPicture) {
         // The sample itself loads.
         {
             TPicture check;
-            ASSERT_NO_THROW(LoadPictureFile(control, check, loader.folder.write(sample.name, sample.bytes)))
+            ASSERT_NO_THROW(
+                LoadPictureFile(control, check, loader.folder.write(sample.name, sample.bytes)))
                 << sample.name;
         }
         std::vector<std::pair<std::string, Bytes>> broken;
         broken.emplace_back("empty", Bytes{});
-        for (std::size_t cut : {sample.bytes.size() / 2, sample.bytes.size() * 3 / 4, std::size_t(20)}) {
-            broken.emplace_back("cut at " + std::to_string(cut),
-                                Bytes(sample.bytes.begin(), sample.bytes.begin() + std::ptrdiff_t(cut)));
+        for (std::size_t cut :
+             {sample.bytes.size() / 2, sample.bytes.size() * 3 / 4, std::size_t(20)}) {
+            broken.emplace_back(
+                "cut at " + std::to_string(cut),
+                Bytes(sample.bytes.begin(), sample.bytes.begin() + std::ptrdiff_t(cut)));
         }
         Bytes header = sample.bytes;
-        for (std::size_t i = 0; i < 8; ++i) header[i] = 'X';
+        for (std::size_t i = 0; i < 8; ++i)
+            header[i] = 'X';
         broken.emplace_back("bad header", header);
         Bytes noise(sample.bytes.size());
         std::uint32_t state = 12345;
-        for (auto& b : noise) b = std::uint8_t((state = state * 1103515245u + 12345u) >> 24);
+        for (auto& b : noise)
+            b = std::uint8_t((state = state * 1103515245u + 12345u) >> 24);
         broken.emplace_back("noise", noise);
 
         for (const auto& [what, bytes] : broken) {
-            const std::string path = loader.folder.write(std::string("broken-") + sample.name, bytes);
+            const std::string path =
+                loader.folder.write(std::string("broken-") + sample.name, bytes);
             TPicture target;
             EXPECT_THROW(LoadPictureFile(control, target, path), PictureError)
                 << sample.name << ": " << what;
             changes = 0;
             control.LoadFromFile(path);
             EXPECT_EQ(changes, 0) << sample.name << ": " << what;
-            EXPECT_TRUE(samePixels(control.Picture().bitmap(), shown)) << sample.name << ": " << what;
+            EXPECT_TRUE(samePixels(control.Picture().bitmap(), shown))
+                << sample.name << ": " << what;
         }
     }
 }
@@ -476,13 +504,15 @@ TEST(PictureFormatsTest, EveryCutInsideThePixelDataFails) {
         platform::PictureFormat format;
         std::size_t completeTail;  // bytes at the end that a complete picture can do without
     };
-    for (const Case& c : {Case{"bmp", bmpFile(p, BmpVariant::Bits8), platform::PictureFormat::Bmp, 0},
-                          Case{"rle4", bmpFile(p, BmpVariant::Rle4), platform::PictureFormat::Bmp, 2},
-                          Case{"rle8", bmpFile(p, BmpVariant::Rle8), platform::PictureFormat::Bmp, 2},
-                          Case{"gif", gifFile(p), platform::PictureFormat::Gif, 3}}) {
+    for (const Case& c :
+         {Case{"bmp", bmpFile(p, BmpVariant::Bits8), platform::PictureFormat::Bmp, 0},
+          Case{"rle4", bmpFile(p, BmpVariant::Rle4), platform::PictureFormat::Bmp, 2},
+          Case{"rle8", bmpFile(p, BmpVariant::Rle8), platform::PictureFormat::Bmp, 2},
+          Case{"gif", gifFile(p), platform::PictureFormat::Gif, 3}}) {
         for (std::size_t cut = 0; cut <= c.file.size(); ++cut) {
             platform::PixelBlock block;
-            const bool ok = platform::QtPictureDecoder::decodeBytes(c.format, {c.file.data(), cut}, block);
+            const bool ok =
+                platform::QtPictureDecoder::decodeBytes(c.format, {c.file.data(), cut}, block);
             EXPECT_EQ(ok, cut + c.completeTail >= c.file.size()) << c.what << " cut at " << cut;
         }
     }

@@ -35,11 +35,11 @@ TEST(PictureTextTest, WindowsFamiliesResolveToTheirInstalledFaces) {
         const char* family;
         std::vector<QString> faces;
     };
-    for (const Case& c : {Case{"Arial", {"Liberation Sans", "Arimo"}},
-                          Case{"Times New Roman", {"Liberation Serif", "Tinos"}},
-                          Case{"Courier New", {"Liberation Mono", "Cousine"}},
-                          Case{"Comic Sans MS", {"Comic Neue"}},
-                          Case{"Verdana", {"DejaVu Sans"}}}) {
+    for (const Case& c :
+         {Case{"Arial", {"Liberation Sans", "Arimo"}},
+          Case{"Times New Roman", {"Liberation Serif", "Tinos"}},
+          Case{"Courier New", {"Liberation Mono", "Cousine"}},
+          Case{"Comic Sans MS", {"Comic Neue"}}, Case{"Verdana", {"DejaVu Sans"}}}) {
         const QString got = resolvedFamily(c.family);
         EXPECT_NE(std::find(c.faces.begin(), c.faces.end(), got), c.faces.end())
             << c.family << " became " << got.toStdString();
@@ -53,7 +53,8 @@ TEST(PictureTextTest, EveryFamilyOfTheTableHasAnInstalledStandIn) {
     for (const platform::FontSubstitution& entry : platform::fontSubstitutions()) {
         bool installed = false;
         for (std::string_view face : entry.substitutes) {
-            installed = installed || QFontDatabase::hasFamily(QString::fromUtf8(face.data(), face.size()));
+            installed =
+                installed || QFontDatabase::hasFamily(QString::fromUtf8(face.data(), face.size()));
         }
         EXPECT_TRUE(installed) << entry.family;
     }
@@ -88,9 +89,11 @@ std::vector<int> redRows(const raster::Bitmap& b, int x0, int x1, int y0, int y1
         int red = 0;
         for (int x = x0; x < x1; ++x) {
             const raster::ColorRef c = b.pixelColor(x, y);
-            if (raster::redOf(c) > 200 && raster::greenOf(c) < 80) ++red;
+            if (raster::redOf(c) > 200 && raster::greenOf(c) < 80)
+                ++red;
         }
-        if (red >= share * (x1 - x0)) rows.push_back(y);
+        if (red >= share * (x1 - x0))
+            rows.push_back(y);
     }
     return rows;
 }
@@ -98,8 +101,8 @@ std::vector<int> redRows(const raster::Bitmap& b, int x0, int x1, int y0, int y1
 TEST(PictureTextTest, CaptionIsDrawnInItsColourOnATransparentBackground) {
     ensureQtApplication();
     platform::QtTextRenderer renderer;
-    for (auto [underline, strikeOut] : {std::pair{false, false}, std::pair{true, false},
-                                        std::pair{false, true}}) {
+    for (auto [underline, strikeOut] :
+         {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
         TVantuscreen control;
         control.setAutoSize(false);
         control.setBounds(0, 0, 300, 120);
@@ -117,22 +120,26 @@ TEST(PictureTextTest, CaptionIsDrawnInItsColourOnATransparentBackground) {
         raster::Bitmap canvas = solidBitmap(300, 120, 0xffffff);
         control.DrawCaption(canvas);
 
-        const platform::TextExtent extent =
-            renderer.measureText({"Arial", 20, 0x0000ff, false, false, underline, strikeOut}, "Caption");
+        const platform::TextExtent extent = renderer.measureText(
+            {"Arial", 20, 0x0000ff, false, false, underline, strikeOut}, "Caption");
         const int x0 = (300 - extent.width) / 2, y0 = 10;
         int inside = 0, white = 0, outside = 0;
         for (int y = 0; y < 120; ++y) {
             for (int x = 0; x < 300; ++x) {
                 const raster::ColorRef c = canvas.pixelColor(x, y);
-                const bool inBox = x >= x0 - 1 && x < x0 + extent.width + 1 && y >= y0 && y < y0 + extent.height;
-                if (c != 0xffffff) (inBox ? inside : outside) += 1;
-                if (inBox && c == 0xffffff) ++white;
+                const bool inBox =
+                    x >= x0 - 1 && x < x0 + extent.width + 1 && y >= y0 && y < y0 + extent.height;
+                if (c != 0xffffff)
+                    (inBox ? inside : outside) += 1;
+                if (inBox && c == 0xffffff)
+                    ++white;
             }
         }
         EXPECT_GT(inside, 100);
         EXPECT_EQ(outside, 0);
         EXPECT_GT(white, inside);  // the background between the letters stays as it was
-        const auto full = redRows(canvas, x0 + 2, x0 + extent.width - 2, y0, y0 + extent.height, 0.95);
+        const auto full =
+            redRows(canvas, x0 + 2, x0 + extent.width - 2, y0, y0 + extent.height, 0.95);
         if (!underline && !strikeOut) {
             EXPECT_TRUE(full.empty());
         } else {

@@ -26,11 +26,13 @@ void registerWindowsFonts() {
     std::call_once(once, [] {
         for (std::string_view file : windowsFontFiles()) {
             const QString path = toQString(file);
-            if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
+            if (QFile::exists(path))
+                QFontDatabase::addApplicationFont(path);
         }
         for (const FontSubstitution& entry : fontSubstitutions()) {
             QStringList substitutes;
-            for (std::string_view face : entry.substitutes) substitutes << toQString(face);
+            for (std::string_view face : entry.substitutes)
+                substitutes << toQString(face);
             QFont::insertSubstitutions(toQString(entry.family), substitutes);
         }
     });
@@ -59,7 +61,8 @@ QFont qtFont(const FontSpec& spec) {
         const auto substitutes = fontSubstitutes(spec.family);
         if (std::abs(cell - 1.2 * em) > 1.5 && !substitutes.empty()) {
             QStringList faces;
-            for (std::string_view face : substitutes) faces << toQString(face);
+            for (std::string_view face : substitutes)
+                faces << toQString(face);
             font.setFamilies(faces);
         }
     }

@@ -24,11 +24,16 @@ constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
 const char* qtFormatName(PictureFormat format) {
     switch (format) {
-        case PictureFormat::Gif: return "gif";
-        case PictureFormat::Bmp: return "bmp";
-        case PictureFormat::Icon: return "ico";
-        case PictureFormat::Png: return "png";
-        case PictureFormat::WebP: return "webp";
+        case PictureFormat::Gif:
+            return "gif";
+        case PictureFormat::Bmp:
+            return "bmp";
+        case PictureFormat::Icon:
+            return "ico";
+        case PictureFormat::Png:
+            return "png";
+        case PictureFormat::WebP:
+            return "webp";
     }
     return "";
 }
@@ -40,9 +45,11 @@ bool withinLimit(QSize size) {
 
 // One image of the reader's current position, or a null image.
 QImage readCurrent(QImageReader& reader) {
-    if (reader.size().isValid() && !withinLimit(reader.size())) return {};
+    if (reader.size().isValid() && !withinLimit(reader.size()))
+        return {};
     QImage image = reader.read();
-    if (image.isNull() || !withinLimit(image.size())) return {};
+    if (image.isNull() || !withinLimit(image.size()))
+        return {};
     return image;
 }
 
@@ -53,17 +60,21 @@ QImage readFirst(const QByteArray& bytes, PictureFormat format) {
     QImageReader reader(&buffer, qtFormatName(format));
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)));
-    if (format != PictureFormat::Icon) return readCurrent(reader);
+    if (format != PictureFormat::Icon)
+        return readCurrent(reader);
 
     // Every image of an icon file must decode; the largest one (the first of equal ones) wins.
     const int count = reader.imageCount();
     QImage best;
     for (int i = 0; i < count; ++i) {
-        if (!reader.jumpToImage(i)) return {};
+        if (!reader.jumpToImage(i))
+            return {};
         QImage image = readCurrent(reader);
-        if (image.isNull()) return {};
+        if (image.isNull())
+            return {};
         const auto area = std::int64_t(image.width()) * image.height();
-        if (best.isNull() || area > std::int64_t(best.width()) * best.height()) best = image;
+        if (best.isNull() || area > std::int64_t(best.width()) * best.height())
+            best = image;
     }
     return best;
 }
@@ -75,7 +86,8 @@ std::optional<QByteArray> readPictureFile(const std::string& fileName) {
         return std::nullopt;
     }
     QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size()) return std::nullopt;
+    if (bytes.size() != file.size())
+        return std::nullopt;
     return bytes;
 }
 
@@ -93,22 +105,26 @@ bool QtPictureDecoder::decodeBytes(PictureFormat format, std::span<const std::ui
         if (const auto layout = bmp::readLayout(bytes);
             layout && (layout->compression == bmp::kRle8 || layout->compression == bmp::kRle4)) {
             expanded = bmp::expandRunLength(bytes);
-            if (!expanded) return false;
+            if (!expanded)
+                return false;
             bytes = *expanded;
         } else if (!bmp::pixelDataFits(bytes)) {
             return false;
         }
     }
-    if (format == PictureFormat::Gif && !gif::firstImageComplete(bytes)) return false;
+    if (format == PictureFormat::Gif && !gif::firstImageComplete(bytes))
+        return false;
 
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                     qsizetype(bytes.size()));
     QImage image = readFirst(data, format);
-    if (image.isNull()) return false;
+    if (image.isNull())
+        return false;
     // 0xffRRGGBB words are already what a block holds.
     if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32) {
         image = image.convertToFormat(QImage::Format_ARGB32);
-        if (image.isNull()) return false;
+        if (image.isNull())
+            return false;
     }
     auto owner = std::make_shared<const QImage>(std::move(image));
     out.width = owner->width();
@@ -130,7 +146,8 @@ bool QtPictureDecoder::decodeMetafile(const std::string& fileName, std::uint32_t
                                       PixelBlock& out) {
     out = PixelBlock();
     const auto bytes = readPictureFile(fileName);
-    if (!bytes) return false;
+    if (!bytes)
+        return false;
     const auto data = asSpan(*bytes);
     MetafileImage played;
     if (!playMetafile(data.data(), data.size(), background, played) || played.width <= 0 ||

@@ -16,8 +16,7 @@ namespace platform {
 // refuse cut files by themselves. Metafiles go to the metafile player.
 class QtPictureDecoder final : public PictureDecoder {
 public:
-    bool decodePicture(PictureFormat format, const std::string& fileName,
-                       PixelBlock& out) override;
+    bool decodePicture(PictureFormat format, const std::string& fileName, PixelBlock& out) override;
     // Through the metafile player (platform/metafile.h).
     bool decodeMetafile(const std::string& fileName, std::uint32_t background,
                         PixelBlock& out) override;
