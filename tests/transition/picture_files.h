@@ -23,9 +23,21 @@ namespace transition::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The one application object of the test program (Qt allows one); every Qt test takes it. It
-// is deleted at exit, before Qt's own statics go: fontconfig's font data is only released with
-// it, and LeakSanitizer would report it otherwise.
+// The one application object of the test program (Qt allows one); every Qt test takes it. It is
+// deleted when the test run ends, while Qt's own statics still live: fontconfig's font data is
+// only released with it, and LeakSanitizer would report it otherwise.
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    explicit QtApplicationEnvironment(QApplication* application) : m_application(application) {}
+    void TearDown() override {
+        delete m_application;
+        m_application = nullptr;
+    }
+
+private:
+    QApplication* m_application;
+};
+
 inline void ensureQtApplication() {
     if (QCoreApplication::instance())
         return;
@@ -33,9 +45,7 @@ inline void ensureQtApplication() {
     static char name[] = "transition_tests";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication* application = nullptr;
-    application = new QApplication(argc, argv);
-    std::atexit([] { delete application; });
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment(new QApplication(argc, argv)));
 }
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
