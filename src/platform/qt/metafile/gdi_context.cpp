@@ -246,7 +246,7 @@ void GdiContext::chargeArea(const QRectF& imageBounds, double strokeWidth, int e
                        std::max(elements, 1);
         area = std::min(area + lines, 4 * area + lines);
     }
-    charge(std::int64_t(std::min(area, 1e15)) + elements + 1);
+    charge(std::int64_t(std::min(area, 1e15)) + std::int64_t(elements) * kElementCost + 1);
 }
 
 // --- painting ------------------------------------------------------------------------------
@@ -254,7 +254,10 @@ void GdiContext::chargeArea(const QRectF& imageBounds, double strokeWidth, int e
 bool GdiContext::preparePainter(const QTransform& transform) {
     if (m_state.rop2 == R2_NOP) return false;
     m_painter.resetTransform();
-    if (m_state.clipped) m_painter.setClipRegion(m_state.clip);
+    if (m_state.clipped) {
+        charge(std::int64_t(m_state.clip.rectCount()) * kRectCost);
+        m_painter.setClipRegion(m_state.clip);
+    }
     else m_painter.setClipping(false);
     m_painter.setTransform(transform);
     m_painter.setCompositionMode(modeForRop2(m_state.rop2));
@@ -390,7 +393,7 @@ QRegion GdiContext::currentClip() const {
     return m_state.clipped ? m_state.clip : QRegion(m_image.rect());
 }
 
-QRegion GdiContext::regionFromImagePolygon(const QPolygonF& polygon) const {
+QRegion GdiContext::regionFromImagePolygon(const QPolygonF& polygon) {
     for (QPointF p : polygon)
         if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return {};
     const QRectF limit = QRectF(m_image.rect()).adjusted(-2, -2, 2, 2);
@@ -406,11 +409,13 @@ QRegion GdiContext::regionFromImagePolygon(const QPolygonF& polygon) const {
     }
     QPolygonF clipped = clipPolygon(polygon, limit);
     if (clipped.size() < 3) return {};
+    charge(std::int64_t(limit.height()) * kRectCost);
     return QRegion(clipped.toPolygon(), Qt::OddEvenFill);
 }
 
 void GdiContext::combineClip(const QRegion& region, int mode) {
     QRegion current = currentClip();
+    charge((std::int64_t(current.rectCount()) + region.rectCount()) * kRectCost + 1);
     switch (mode) {
     case RGN_AND: m_state.clip = current & region; break;
     case RGN_OR: m_state.clip = current | region; break;

@@ -18,6 +18,12 @@ namespace platform::metafile {
 // rasteriser is not meant for them.
 constexpr double kMaxImageCoordinate = 1 << 24;
 
+// Work units (about a pixel filled each) that Qt spends on one path element, one rectangle of a
+// clip region, and one character of text.
+constexpr std::int64_t kElementCost = 256;
+constexpr std::int64_t kRectCost = 16;
+constexpr std::int64_t kCharacterCost = 4096;
+
 // True for finite bounds (in picture pixels) inside kMaxImageCoordinate.
 bool reasonable(const QRectF& imageBounds);
 
@@ -140,7 +146,7 @@ private:
     QBrush makeBrush(const GdiBrush& brush) const;
     void chargeArea(const QRectF& imageBounds, double strokeWidth, int elements);
     QRegion currentClip() const;
-    QRegion regionFromImagePolygon(const QPolygonF& polygon) const;
+    QRegion regionFromImagePolygon(const QPolygonF& polygon);
     void combineClip(const QRegion& region, int mode);
     void addToPath(const QPainterPath& imagePath, bool closedFigure);
     void clearPath();

@@ -4,11 +4,14 @@
 
 namespace platform::metafile {
 
-ObjectTable::ObjectTable(std::size_t size) : m_slots(std::min(size, kMaxObjects)) {
-    for (std::size_t i = 0; i < m_slots.size(); ++i) m_free.insert(m_free.end(), i);
-}
+ObjectTable::ObjectTable(std::size_t size) : m_slots(std::min(size, kMaxObjects)) {}
 
 void ObjectTable::insertLowestFree(GdiObject object) {
+    if (!m_freeKnown) {
+        for (std::size_t i = 0; i < m_slots.size(); ++i)
+            if (std::holds_alternative<std::monostate>(m_slots[i])) m_free.insert(m_free.end(), i);
+        m_freeKnown = true;
+    }
     if (m_free.empty()) {
         require(m_slots.size() < kMaxObjects, "object table full");
         m_slots.push_back(std::move(object));
@@ -22,7 +25,7 @@ void ObjectTable::insertLowestFree(GdiObject object) {
 void ObjectTable::put(std::size_t index, GdiObject object) {
     require(index < m_slots.size(), "object index outside the table");
     m_slots[index] = std::move(object);
-    m_free.erase(index);
+    if (m_freeKnown) m_free.erase(index);
 }
 
 const GdiObject* ObjectTable::get(std::size_t index) const {
@@ -38,7 +41,7 @@ GdiObject* ObjectTable::get(std::size_t index) {
 void ObjectTable::remove(std::size_t index) {
     require(index < m_slots.size(), "object index outside the table");
     m_slots[index] = std::monostate{};
-    m_free.insert(index);
+    if (m_freeKnown) m_free.insert(index);
 }
 
 std::optional<GdiObject> stockObject(std::uint32_t number) {

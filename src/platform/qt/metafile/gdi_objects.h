@@ -81,7 +81,10 @@ public:
 
 private:
     std::vector<GdiObject> m_slots;
-    std::set<std::size_t> m_free;  // the empty slots, lowest first
+    // The empty slots, lowest first; kept from the first insertLowestFree on (EMF files, which
+    // name their slots, never need it).
+    std::set<std::size_t> m_free;
+    bool m_freeKnown = false;
 };
 
 // The stock objects of GDI (EMF indexes with the top bit set); nullopt for unknown numbers.

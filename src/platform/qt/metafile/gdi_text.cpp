@@ -120,14 +120,24 @@ void GdiContext::textOut(const TextRun& run) {
     if (!std::isfinite(bounds.width()) || std::abs(bounds.left()) > 1e9 ||
         std::abs(bounds.top()) > 1e9)
         return;
-    chargeArea(bounds, 0, count);
+    chargeArea(bounds, 0, 1);
+    // Characters placed one by one are drawn only where they can reach the picture.
+    const QRectF reach = QRectF(m_image.rect()).adjusted(-2 * em * stretch, -2 * em,
+                                                         2 * em * stretch, 2 * em);
+    auto visible = [&](int i) {
+        return reach.contains(local.map(QPointF(x0 + positions[std::size_t(i)], baseline)));
+    };
+    if (!ownAdvances) charge(std::int64_t(count) * kCharacterCost);
 
     if (m_pathOpen) {
         QPainterPath outline;
         if (ownAdvances) {
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
+                if (!visible(i)) continue;
+                charge(kCharacterCost);
                 outline.addText(QPointF(x0 + positions[std::size_t(i)], baseline), font,
                                 QString(run.text[i]));
+            }
         } else {
             outline.addText(QPointF(x0, baseline), font, run.text);
         }
@@ -148,8 +158,11 @@ void GdiContext::textOut(const TextRun& run) {
             for (int i = 0; i < count; ++i) {
                 // A surrogate pair is one character drawn at the first unit's place.
                 const int units = run.text[i].isHighSurrogate() && i + 1 < count ? 2 : 1;
-                m_painter.drawText(QPointF(x0 + positions[std::size_t(i)], baseline),
-                                   run.text.mid(i, units));
+                if (visible(i)) {
+                    charge(kCharacterCost);
+                    m_painter.drawText(QPointF(x0 + positions[std::size_t(i)], baseline),
+                                       run.text.mid(i, units));
+                }
                 i += units - 1;
             }
         } else {
