@@ -7,9 +7,10 @@
 #include "platform/metafile.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // Text needs the GUI application; the offscreen platform needs no display.
+    // Text needs the GUI application; the offscreen platform needs no display. It is never
+    // destroyed: at exit Qt's thread storage is gone before static objects are.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    new QGuiApplication(*argc, *argv);
     return 0;
 }
 

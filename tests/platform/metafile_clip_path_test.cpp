@@ -39,6 +39,27 @@ TEST(MetafileClip, RectanglesLimitWhatIsDrawn) {
     }
 }
 
+TEST(MetafileClip, WmfRegionObjectsBecomeTheClip) {
+    // CreateRegion with one scan of one rectangle (0, 0)-(50, 50), then SelectClipRgn; a
+    // second region selected with SelectObject replaces it.
+    auto region = [](int left, int top, int right, int bottom) {
+        Bytes b;
+        for (int v : {0, 6, 0, 0, 0, 1, 2, left, top, right, bottom, 2, top, bottom, left, right, 2})
+            testsupport::put16(b, v);
+        return b;
+    };
+    WmfWriter w = WmfWriter::placeable(0, 0, 100, 100, 96);
+    w.bytes(0x06FF, region(0, 0, 50, 50)).record(0x012C, {0});
+    solidFill(w, kRed).rectangle(0, 0, 100, 100);  // brush 1, pen 2
+    w.bytes(0x06FF, region(60, 60, 100, 100)).selectObject(3);
+    w.createBrush(0, kBlue).selectObject(4).rectangle(0, 0, 100, 100);
+    const platform::MetafileImage image = play(w.finish());
+    EXPECT_EQ(at(image, 25, 25), kRed);
+    EXPECT_EQ(at(image, 75, 25), kBackground);
+    EXPECT_EQ(at(image, 25, 75), kBackground);
+    EXPECT_EQ(at(image, 80, 80), kBlue);
+}
+
 TEST(MetafileClip, EmfRegionsSelectedInDeviceUnits) {
     EmfWriter w(2646, 2646);
     solidFill(w, kRed);
