@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/builtin_frame.h"
+#include "support/frame_checks.h"
 #include "raster/bitmap.h"
 #include "raster/canvas.h"
 
@@ -48,20 +49,8 @@ inline Origin originAt(const Bitmap& b, int x, int y) {
     return {(p[0] & 0x80) != 0, p[1] | (p[0] & 7) << 8, p[2] | (p[0] >> 3 & 7) << 8};
 }
 
-inline bool samePixels(const Bitmap& a, const Bitmap& b) {
-    if (a.size() != b.size()) return false;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width() * 3; ++x) {
-            if (a.row(y)[x] != b.row(y)[x]) return false;
-        }
-    }
-    return true;
-}
-
-struct RecordingSink final : effects::FrameSink {
-    std::vector<Rect> marked;
-    void invalidateFrame(const Rect& r) override { marked.push_back(r); }
-};
+using frame_checks::RecordingSink;
+using frame_checks::samePixels;
 
 struct ComposedFrame {
     Bitmap screen;

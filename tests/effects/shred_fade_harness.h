@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/builtin_frame.h"
+#include "support/frame_checks.h"
 #include "raster/bitmap.h"
 #include "raster/region.h"
 
@@ -33,18 +34,8 @@ inline Bitmap picture(int w, int h, bool isNew) {
     return b;
 }
 
-inline bool sameBitmap(const Bitmap& a, const Bitmap& b) {
-    if (a.size() != b.size()) return false;
-    for (int y = 0; y < a.height(); ++y) {
-        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 3) != 0) return false;
-    }
-    return true;
-}
-
-struct RecordingSink final : effects::FrameSink {
-    std::vector<Rect> marked;
-    void invalidateFrame(const Rect& r) override { marked.push_back(r); }
-};
+using frame_checks::RecordingSink;
+inline bool sameBitmap(const Bitmap& a, const Bitmap& b) { return frame_checks::samePixels(a, b); }
 
 struct Frame {
     Bitmap screen;

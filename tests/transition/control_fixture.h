@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster/canvas.h"
+#include "support/frame_checks.h"
 #include "transition/vantuscreen.h"
 
 namespace transition::testing {
@@ -27,13 +28,7 @@ inline bool isSolid(const raster::Bitmap& bitmap, raster::ColorRef color) {
     return true;
 }
 
-inline bool samePixels(const raster::Bitmap& a, const raster::Bitmap& b) {
-    if (a.size() != b.size()) return false;
-    for (int y = 0; y < a.height(); ++y) {
-        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 3) != 0) return false;
-    }
-    return true;
-}
+using frame_checks::samePixels;
 
 // A host that records what the control asks of it, and paints it into its buffer when asked. The test's own thread plays the
 // user-interface thread and services the hand-overs itself.
