@@ -15,8 +15,8 @@ void TCustomVantuscreen::NewFrame() {
 
 void TCustomVantuscreen::NewLibraryFrame() {
     raster::Bitmap& screen = m_screenBitmap;
-    raster::Bitmap& picture = *m_newBitmap;
-    raster::drawBitmap(screen, {0, 0}, *m_oldBitmap);
+    raster::Bitmap& picture = m_newBitmap;
+    raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
     if (OnBeforeNewFrame) OnBeforeNewFrame(*this, picture, screen);
     // The procedures are promised the extent of both bitmaps, which have the picture's size.
     const raster::Rect rect = picture.rect();
@@ -31,8 +31,8 @@ void TCustomVantuscreen::NewLibraryFrame() {
 
 void TCustomVantuscreen::NewBuiltinFrame() {
     raster::Bitmap& screen = m_screenBitmap;
-    raster::Bitmap& picture = *m_newBitmap;
-    raster::drawBitmap(screen, {0, 0}, *m_oldBitmap);
+    raster::Bitmap& picture = m_newBitmap;
+    raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
     if (OnBeforeNewFrame) OnBeforeNewFrame(*this, picture, screen);
     // Numbers past the last style draw the old view and nothing else.
     if (m_style > effects::kLastBuiltinStyle) return;

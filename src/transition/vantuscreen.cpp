@@ -50,11 +50,13 @@ void TCustomVantuscreen::Prepare() {
     // The snapshot: what the view showed where the new picture will lie, at its size.
     raster::Rect source = m_pictureRect;
     if (m_stretch) source = m_stretchFine ? FitRect(m_pictureRect, ClientRect()) : ClientRect();
-    m_oldBitmap = std::make_unique<raster::Bitmap>(m_screenBitmap.width(), m_screenBitmap.height());
-    raster::stretchCopy(*m_oldBitmap, m_oldBitmap->rect(), m_paintBuffer, source);
+    m_oldBitmap.resizeDiscarding(m_screenBitmap.width(), m_screenBitmap.height());
+    raster::fillRect(m_oldBitmap, m_oldBitmap.rect(), 0);  // where the view has no pixels
+    raster::stretchCopy(m_oldBitmap, m_oldBitmap.rect(), m_paintBuffer, source);
 
-    m_newBitmap = std::make_unique<raster::Bitmap>(m_screenBitmap.width(), m_screenBitmap.height());
-    raster::drawBitmap(*m_newBitmap, {0, 0}, m_picture.bitmap());
+    m_newBitmap.resizeDiscarding(m_screenBitmap.width(), m_screenBitmap.height());
+    raster::drawBitmap(m_newBitmap, {0, 0}, m_picture.bitmap());
+    m_busyBitmaps = true;
 
     setProgress(m_reverse ? 100 : 0);
 }
@@ -164,8 +166,7 @@ void TCustomVantuscreen::Clear() {
 }
 
 void TCustomVantuscreen::releaseTransitionBitmaps() {
-    m_newBitmap.reset();
-    m_oldBitmap.reset();
+    m_busyBitmaps = false;
 }
 
 void TCustomVantuscreen::joinEndedWorkers() {

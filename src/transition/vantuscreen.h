@@ -122,8 +122,9 @@ public:
 
     // --- the bitmaps, for painting, tools and tests -----------------------------------------
     const raster::Bitmap& ScreenBitmap() const { return m_screenBitmap; }
-    const raster::Bitmap* OldBitmap() const { return m_oldBitmap.get(); }
-    const raster::Bitmap* NewBitmap() const { return m_newBitmap.get(); }
+    // The per-transition bitmaps, null while no transition is under way.
+    const raster::Bitmap* OldBitmap() const { return m_busyBitmaps ? &m_oldBitmap : nullptr; }
+    const raster::Bitmap* NewBitmap() const { return m_busyBitmaps ? &m_newBitmap : nullptr; }
     const raster::Bitmap32& PaintBuffer() const { return m_paintBuffer; }
     raster::Rect PictureRect() const { return m_pictureRect; }
     bool Painting() const { return m_painting; }
@@ -224,8 +225,11 @@ private:
     raster::Bitmap32 m_paintBuffer;
     std::atomic<bool> m_stopping{false};
     bool m_destroying = false;
-    std::unique_ptr<raster::Bitmap> m_oldBitmap;
-    std::unique_ptr<raster::Bitmap> m_newBitmap;
+    // OldBitmap and NewBitmap exist only while m_busyBitmaps is set; their storage is kept
+    // between transitions, since fresh picture-sized buffers cost page faults at every start.
+    raster::Bitmap m_oldBitmap;
+    raster::Bitmap m_newBitmap;
+    bool m_busyBitmaps = false;
     raster::Rect m_pictureRect;
 
     effects::BuiltinScratch m_frameScratch;
