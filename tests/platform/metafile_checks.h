@@ -17,14 +17,29 @@ using testsupport::colorRef;
 using testsupport::EmfWriter;
 using testsupport::WmfWriter;
 
+// Deletes the application when the test run ends, while Qt's own statics still live:
+// fontconfig's font data is only released with it, and LeakSanitizer would report it otherwise.
+class GuiApplicationEnvironment : public ::testing::Environment {
+public:
+    explicit GuiApplicationEnvironment(QGuiApplication* application) : m_application(application) {}
+    void TearDown() override {
+        delete m_application;
+        m_application = nullptr;
+    }
+
+private:
+    QGuiApplication* m_application;
+};
+
 // Text needs the GUI application; one for the whole test program.
 inline void ensureGuiApplication() {
-    if (QGuiApplication::instance()) return;
+    if (QCoreApplication::instance()) return;
     if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "platform_tests";
     static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+    ::testing::AddGlobalTestEnvironment(
+        new GuiApplicationEnvironment(new QGuiApplication(argc, argv)));
 }
 
 constexpr std::uint32_t kBackground = colorRef(0x20, 0x40, 0x60);
