@@ -275,7 +275,7 @@ QPen GdiContext::makePen(const QTransform& scale, double pathLength) const {
     double width = 0;
     if (!p.cosmetic()) width = std::round(p.width * std::hypot(scale.m11(), scale.m12()));
     if (!(width > 1)) width = 0;
-    width = std::min(width, 1e5);
+    width = std::min(width, 32000.0);  // Qt refuses wider pens
     pen.setWidthF(width);
     if (width > 0) {
         switch (p.style & PS_ENDCAP_MASK) {
