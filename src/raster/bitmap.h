@@ -6,6 +6,7 @@
 
 #include "raster/color.h"
 #include "raster/geometry.h"
+#include "raster/pixel_allocator.h"
 
 namespace raster {
 
@@ -67,7 +68,7 @@ private:
     int m_height = 0;
     std::ptrdiff_t m_stride = 0;
     ColorRef m_fill = 0;
-    std::vector<std::uint8_t> m_pixels;
+    std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> m_pixels;
 };
 
 // The working bitmaps of the transitions: 24 bits per pixel, bytes blue, green, red.
