@@ -7,7 +7,7 @@ namespace platform::metafile {
 void drawDib(GdiContext& context, const ByteReader& info, const ByteReader& bits,
              const DibTransfer& transfer) {
     const DibHeader header = readDibHeader(info, transfer.colorUsage);
-    context.charge(std::int64_t(header.width) * header.height);
+    context.charge(std::int64_t(header.width) * header.height * kDecodedPixelCost);
     const QImage image = decodeDib(info, bits, transfer.colorUsage, *context.state().palette,
                                    false, transfer.scanCount);
     if (image.isNull()) return;

@@ -452,7 +452,7 @@ GdiBrush EmfPlayer::patternBrush(ByteReader record, bool monochrome) {
     const ByteReader bits = record.sub(offBits, cbBits);
     const std::uint32_t colors = usage == DIB_PAL_COLORS ? DIB_PAL_COLORS : DIB_RGB_COLORS;
     const DibHeader header = readDibHeader(info, colors);
-    m_context.charge(std::int64_t(header.width) * header.height);
+    m_context.charge(std::int64_t(header.width) * header.height * kDecodedPixelCost);
     GdiBrush brush;
     const QImage image =
         decodeDib(info, bits, colors, *m_context.state().palette, monochrome);
@@ -460,6 +460,7 @@ GdiBrush EmfPlayer::patternBrush(ByteReader record, bool monochrome) {
     brush.style = BS_DIBPATTERN;
     brush.monochrome = monochrome && header.bitCount == 1;
     brush.pattern = std::make_shared<QImage>(image.convertToFormat(QImage::Format_RGB32));
+    m_context.keepPattern(*brush.pattern);
     return brush;
 }
 

@@ -235,6 +235,11 @@ void GdiContext::charge(std::int64_t units) {
     require(m_work <= kWorkBudget, "too much work");
 }
 
+void GdiContext::keepPattern(const QImage& pattern) {
+    m_patternPixels += std::int64_t(pattern.width()) * pattern.height();
+    require(m_patternPixels <= kMaxPatternPixels, "pattern brushes too large");
+}
+
 void GdiContext::chargeArea(const QRectF& imageBounds, double strokeWidth, int elements) {
     QRectF visible = imageBounds.adjusted(-strokeWidth, -strokeWidth, strokeWidth, strokeWidth)
                          .intersected(QRectF(m_image.rect()));

@@ -18,11 +18,12 @@ namespace platform::metafile {
 // rasteriser is not meant for them.
 constexpr double kMaxImageCoordinate = 1 << 24;
 
-// Work units (about a pixel filled each) that Qt spends on one path element, one rectangle of a
-// clip region, and one character of text.
+// Work units (about a pixel filled each) spent on one path element, one rectangle of a clip
+// region, one character of text, and one pixel of a bitmap decoded.
 constexpr std::int64_t kElementCost = 256;
 constexpr std::int64_t kRectCost = 16;
 constexpr std::int64_t kCharacterCost = 4096;
+constexpr std::int64_t kDecodedPixelCost = 8;
 
 // True for finite bounds (in picture pixels) inside kMaxImageCoordinate.
 bool reasonable(const QRectF& imageBounds);
@@ -130,6 +131,9 @@ public:
 
     // Charges work against the budget (records and points cost one unit each).
     void charge(std::int64_t units);
+    // Counts the pixels of a pattern brush kept for the rest of the playback, against
+    // kMaxPatternPixels.
+    void keepPattern(const QImage& pattern);
 
 private:
     enum Paint { Fill = 1, Stroke = 2 };
@@ -159,6 +163,7 @@ private:
     DcState m_state;
     std::vector<DcState> m_saved;
     std::int64_t m_work = 0;
+    std::int64_t m_patternPixels = 0;
 
     // Path bracket: the path in picture pixels.
     bool m_pathOpen = false;

@@ -24,6 +24,8 @@ constexpr std::size_t kMaxRecords = 16 * 1024 * 1024;
 // A device-independent bitmap in a record: each side, and the pixel count.
 constexpr int kMaxDibSide = 16384;
 constexpr std::int64_t kMaxDibArea = std::int64_t(4096) * 4096;
+// Pixels of all the pattern brushes that one file creates (they stay in the object table).
+constexpr std::int64_t kMaxPatternPixels = std::int64_t(32) * 1024 * 1024;
 // Rectangles of one region.
 constexpr std::size_t kMaxRegionRects = 1 << 20;
 // Work of one file, in pixels touched (clipped to the picture) plus points and records: about

@@ -210,7 +210,7 @@ GdiBrush readDibBrush(ByteReader r, GdiContext& context) {
     const std::uint16_t usage = r.u16();
     ByteReader dib = r.take(r.remaining());
     const DibHeader header = readDibHeader(dib, usage);
-    context.charge(std::int64_t(header.width) * header.height);
+    context.charge(std::int64_t(header.width) * header.height * kDecodedPixelCost);
     GdiBrush brush;
     QImage image = decodeDib(dib, dib.sub(header.infoSize, dib.size() - header.infoSize), usage,
                              *context.state().palette, style == BS_PATTERN);
@@ -218,6 +218,7 @@ GdiBrush readDibBrush(ByteReader r, GdiContext& context) {
     brush.style = BS_DIBPATTERN;
     brush.monochrome = style == BS_PATTERN && header.bitCount == 1;
     brush.pattern = std::make_shared<QImage>(image.convertToFormat(QImage::Format_RGB32));
+    context.keepPattern(*brush.pattern);
     return brush;
 }
 
