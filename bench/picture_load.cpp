@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 
 #include "platform/qt/qt_picture_decoder.h"
+#include "support/picture_writers.h"
 #include "transition/jpeg_decoder.h"
 #include "transition/picture_loading.h"
 #include "transition/vantuscreen.h"
@@ -33,7 +34,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using picture_writers::Bytes;
+using picture_writers::bmpOf;
+using picture_writers::put16;
+using picture_writers::put32;
+
+Bytes jpegOf(const raster::Bitmap& bitmap) { return picture_writers::jpegFile(bitmap, {}, 90); }
 
 void writeFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -61,61 +67,8 @@ raster::Bitmap photoLike(int width, int height) {
     return b;
 }
 
-Bytes jpegOf(const raster::Bitmap& bitmap) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(bitmap.width());
-    cinfo.image_height = JDIMENSION(bitmap.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<std::uint8_t*>(bitmap.row(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
-}
 
-void put16(Bytes& b, std::uint32_t v) {
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-}
-void put32(Bytes& b, std::uint32_t v) {
-    put16(b, v & 0xffff);
-    put16(b, v >> 16);
-}
 
-Bytes bmpOf(const raster::Bitmap& bitmap) {
-    const std::size_t rowBytes = (std::size_t(bitmap.width()) * 3 + 3) & ~std::size_t(3);
-    Bytes f{'B', 'M'};
-    put32(f, std::uint32_t(54 + rowBytes * bitmap.height()));
-    put32(f, 0);
-    put32(f, 54);
-    put32(f, 40);
-    put32(f, std::uint32_t(bitmap.width()));
-    put32(f, std::uint32_t(bitmap.height()));
-    put16(f, 1);
-    put16(f, 24);
-    for (int i = 0; i < 6; ++i)
-        put32(f, 0);
-    for (int y = bitmap.height() - 1; y >= 0; --y) {
-        const std::uint8_t* row = bitmap.row(y);
-        f.insert(f.end(), row, row + std::size_t(bitmap.width()) * 3);
-        f.resize(f.size() + rowBytes - std::size_t(bitmap.width()) * 3, 0);
-    }
-    return f;
-}
 
 // 256 colours; 9-bit codes with a clear code before the table would widen them.
 Bytes gifOf(int width, int height) {
