@@ -394,37 +394,7 @@ TEST(FadePivotSpeckleStyles, LookupAnswersForItsOwnNumbersOnly) {
 TEST(FadePivotSpeckleStyles, SweepOverSizesAndProgress) {
     for (int style : kOwnStyles) {
         const bool random = style >= 123;
-        for (const Size& size : sweepSizes()) {
-            const Bitmap old = picture(size.w, size.h, false);
-            const Bitmap pic = picture(size.w, size.h, true);
-            std::vector<Bitmap> forward;
-            for (int p : sweepProgress()) {
-                SCOPED_TRACE(testing::Message() << "style " << style << " " << size.w << "x"
-                                                << size.h << " progress " << p);
-                raster::RandSeed(kSeed + unsigned(p));
-                const Frame f = composeFrame(FadePivotSpeckleStyle(style), style, old, pic, p);
-                const std::string map = sourceMap(f.screen, old, pic);
-                if (p == 0) {
-                    EXPECT_EQ(map, uniformMap(size.w, size.h, 'o'));
-                } else if (p == 100) {
-                    EXPECT_EQ(map, uniformMap(size.w, size.h, 'n'));
-                }
-                if (random) {
-                    EXPECT_EQ(map.find('?'), std::string::npos);
-                }
-                EXPECT_TRUE(f.marked.empty());
-                forward.push_back(f.screen);
-            }
-            const std::vector<int>& progress = sweepProgress();
-            for (std::size_t i = progress.size(); i-- > 0;) {
-                if (random) raster::RandSeed(kSeed + unsigned(progress[i]));
-                const Frame f = composeFrame(FadePivotSpeckleStyle(style), style, old, pic,
-                                             progress[i]);
-                EXPECT_TRUE(sameBitmap(f.screen, forward[i]))
-                    << "style " << style << " " << size.w << "x" << size.h << " progress "
-                    << progress[i] << " differs when composed in reverse";
-            }
-        }
+        sweepStyle(FadePivotSpeckleStyle(style), style, random, random, kSeed);
     }
 }
 

@@ -293,39 +293,7 @@ TEST(ShredDiagonalStyles, LookupAnswersForItsOwnNumbersOnly) {
 // 100, only old or new pixels in between, nothing marked by the style; the same frame for the
 // same arguments whatever came before (for the shreds, given the same seed).
 TEST(ShredDiagonalStyles, SweepOverSizesAndProgress) {
-    for (int style : kOwnStyles) {
-        const bool random = style < 110;
-        for (const Size& size : sweepSizes()) {
-            const Bitmap old = picture(size.w, size.h, false);
-            const Bitmap pic = picture(size.w, size.h, true);
-            std::vector<Bitmap> forward;
-            for (int p : sweepProgress()) {
-                SCOPED_TRACE(testing::Message() << "style " << style << " " << size.w << "x"
-                                                << size.h << " progress " << p);
-                raster::RandSeed(kSeed + unsigned(p));
-                const Frame f = composeFrame(ShredDiagonalStyle(style), style, old, pic, p);
-                const std::string map = sourceMap(f.screen, old, pic);
-                if (p == 0) {
-                    EXPECT_EQ(map, uniformMap(size.w, size.h, 'o'));
-                } else if (p == 100) {
-                    EXPECT_EQ(map, uniformMap(size.w, size.h, 'n'));
-                }
-                EXPECT_EQ(map.find('?'), std::string::npos);
-                EXPECT_TRUE(f.marked.empty());
-                EXPECT_TRUE(f.region.selfCheck());
-                forward.push_back(f.screen);
-            }
-            const std::vector<int>& progress = sweepProgress();
-            for (std::size_t i = progress.size(); i-- > 0;) {
-                if (random) raster::RandSeed(kSeed + unsigned(progress[i]));
-                const Frame f = composeFrame(ShredDiagonalStyle(style), style, old, pic,
-                                             progress[i]);
-                EXPECT_TRUE(sameBitmap(f.screen, forward[i]))
-                    << "style " << style << " " << size.w << "x" << size.h << " progress "
-                    << progress[i] << " differs when composed in reverse";
-            }
-        }
-    }
+    for (int style : kOwnStyles) sweepStyle(ShredDiagonalStyle(style), style, style < 110, true, kSeed);
 }
 
 // A picture far taller or wider than the shred's rows and columns stays cheap and in bounds.

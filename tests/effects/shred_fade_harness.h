@@ -3,6 +3,8 @@
 // Frame harness of the shred, diagonal, fade, pivot and speckle style tests: two pictures that
 // differ in every pixel, one composed frame, and where each frame pixel came from.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "effects/builtin_frame.h"
 #include "support/frame_checks.h"
 #include "raster/bitmap.h"
+#include "raster/random.h"
 #include "raster/region.h"
 
 namespace shred_fade_test {
@@ -104,6 +107,45 @@ inline const std::vector<Size>& sweepSizes() {
 inline const std::vector<int>& sweepProgress() {
     static const std::vector<int> p = {0, 1, 2, 5, 17, 25, 33, 50, 66, 75, 95, 99, 100};
     return p;
+}
+
+// One style over every sweep size and progress value: the old picture at 0, the new one at
+// 100, nothing marked by the style itself, a well-formed region; with `onlyOldOrNew` no pixel
+// other than an old or a new one; and the same frame for the same arguments whatever came
+// before (a random style reseeded alike).
+inline void sweepStyle(effects::BuiltinStyleProc proc, int style, bool random, bool onlyOldOrNew,
+                       std::uint32_t seed) {
+    for (const Size& size : sweepSizes()) {
+        const Bitmap old = picture(size.w, size.h, false);
+        const Bitmap pic = picture(size.w, size.h, true);
+        std::vector<Bitmap> forward;
+        for (int p : sweepProgress()) {
+            SCOPED_TRACE(testing::Message() << "style " << style << " " << size.w << "x"
+                                            << size.h << " progress " << p);
+            raster::RandSeed(seed + unsigned(p));
+            const Frame f = composeFrame(proc, style, old, pic, p);
+            const std::string map = sourceMap(f.screen, old, pic);
+            if (p == 0) {
+                EXPECT_EQ(map, uniformMap(size.w, size.h, 'o'));
+            } else if (p == 100) {
+                EXPECT_EQ(map, uniformMap(size.w, size.h, 'n'));
+            }
+            if (onlyOldOrNew) {
+                EXPECT_EQ(map.find('?'), std::string::npos);
+            }
+            EXPECT_TRUE(f.marked.empty());
+            EXPECT_TRUE(f.region.selfCheck());
+            forward.push_back(f.screen);
+        }
+        const std::vector<int>& progress = sweepProgress();
+        for (std::size_t i = progress.size(); i-- > 0;) {
+            if (random) raster::RandSeed(seed + unsigned(progress[i]));
+            const Frame f = composeFrame(proc, style, old, pic, progress[i]);
+            EXPECT_TRUE(sameBitmap(f.screen, forward[i]))
+                << "style " << style << " " << size.w << "x" << size.h << " progress "
+                << progress[i] << " differs when composed in reverse";
+        }
+    }
 }
 
 }  // namespace shred_fade_test
