@@ -5,6 +5,7 @@
 
 #include "platform/bmp_file.h"
 #include "platform/qt/qt_picture_decoder.h"
+#include "touch_pixels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace platform;
@@ -27,14 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (QtPictureDecoder::decodeBytes(PictureFormat::Bmp, file, block)) {
         if (!fits || block.isEmpty())
             std::abort();
-        // Touch every pixel, so a block that is shorter than it claims is caught.
-        std::uint32_t sum = 0;
-        for (int y = 0; y < block.height; ++y) {
-            for (int x = 0; x < block.width; ++x)
-                sum += block.row(y)[x];
-        }
-        volatile std::uint32_t sink = sum;
-        (void)sink;
+        touchEveryPixel(block);
     }
     return 0;
 }

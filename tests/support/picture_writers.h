@@ -24,10 +24,11 @@ inline void put32(Bytes& b, std::uint32_t v) {
     put16(b, v >> 16);
 }
 
-// A baseline JPEG of `bitmap` (quality 95 unless given), with `app1` written as an APP1
-// segment when not empty.
-inline Bytes jpegFile(const raster::Bitmap& bitmap, const Bytes& app1 = {}, int quality = 95,
-                      bool progressive = false) {
+// A JPEG of width x height pixels of `components` samples in `space`; row(y) gives row y's
+// samples. `app1`, when not empty, is written as an APP1 segment.
+template <class RowAt>
+Bytes compressJpeg(int width, int height, int components, J_COLOR_SPACE space, int quality,
+                   bool progressive, const Bytes& app1, RowAt&& row) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -35,10 +36,10 @@ inline Bytes jpegFile(const raster::Bitmap& bitmap, const Bytes& app1 = {}, int 
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(bitmap.width());
-    cinfo.image_height = JDIMENSION(bitmap.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     if (progressive)
@@ -47,14 +48,22 @@ inline Bytes jpegFile(const raster::Bitmap& bitmap, const Bytes& app1 = {}, int 
     if (!app1.empty())
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<std::uint8_t*>(bitmap.row(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
+        JSAMPROW samples = const_cast<JSAMPLE*>(row(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &samples, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     Bytes out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+// A baseline JPEG of `bitmap` (quality 95 unless given), with `app1` written as an APP1
+// segment when not empty.
+inline Bytes jpegFile(const raster::Bitmap& bitmap, const Bytes& app1 = {}, int quality = 95,
+                      bool progressive = false) {
+    return compressJpeg(bitmap.width(), bitmap.height(), 3, JCS_EXT_BGR, quality, progressive,
+                        app1, [&](int y) { return bitmap.row(y); });
 }
 
 // A 24-bit BMP of a bitmap, for pictures larger than the indexed patterns.

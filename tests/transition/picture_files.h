@@ -469,43 +469,25 @@ inline Bytes exifSegment(int orientation, bool bigEndian) {
 // A JPEG in another colour space: grayscale (the green channel of `bitmap`) or CMYK stored
 // inverted with an Adobe marker, as Photoshop writes it.
 inline Bytes jpegFileIn(const raster::Bitmap& bitmap, J_COLOR_SPACE space) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(bitmap.width());
-    cinfo.image_height = JDIMENSION(bitmap.height());
-    cinfo.input_components = space == JCS_CMYK ? 4 : 1;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
+    const int components = space == JCS_CMYK ? 4 : 1;
     std::vector<std::uint8_t> row(std::size_t(bitmap.width()) * 4);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const std::uint8_t* in = bitmap.row(int(cinfo.next_scanline));
-        for (int x = 0; x < bitmap.width(); ++x, in += 3) {
-            if (space == JCS_CMYK) {
-                // Inverted CMYK of blue, green, red with no black: C' = R, M' = G, Y' = B, K' =
-                // 255.
-                row[std::size_t(x) * 4 + 0] = in[2];
-                row[std::size_t(x) * 4 + 1] = in[1];
-                row[std::size_t(x) * 4 + 2] = in[0];
-                row[std::size_t(x) * 4 + 3] = 255;
-            } else {
-                row[std::size_t(x)] = in[1];
+    return picture_writers::compressJpeg(
+        bitmap.width(), bitmap.height(), components, space, 100, false, {}, [&](int y) {
+            const std::uint8_t* in = bitmap.row(y);
+            for (int x = 0; x < bitmap.width(); ++x, in += 3) {
+                if (space == JCS_CMYK) {
+                    // Inverted CMYK of blue, green, red with no black: C' = R, M' = G, Y' = B,
+                    // K' = 255.
+                    row[std::size_t(x) * 4 + 0] = in[2];
+                    row[std::size_t(x) * 4 + 1] = in[1];
+                    row[std::size_t(x) * 4 + 2] = in[0];
+                    row[std::size_t(x) * 4 + 3] = 255;
+                } else {
+                    row[std::size_t(x)] = in[1];
+                }
             }
-        }
-        JSAMPROW rows = row.data();
-        jpeg_write_scanlines(&cinfo, &rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+            return static_cast<const std::uint8_t*>(row.data());
+        });
 }
 
 // A picture whose colour tells where each pixel lies: red x mod 256, green y mod 256, blue the
