@@ -12,7 +12,8 @@ packages=(
   libjpeg62-turbo-dev
   fonts-liberation2 fonts-croscore fonts-dejavu-core fonts-comic-neue fonts-wine
   clang-14 libclang-rt-14-dev
-  xvfb xauth
+  libxcb1-dev
+  xvfb xauth xdotool x11-utils
 )
 
 missing=()

@@ -2,9 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/program_entry.h"
 #include "platform/environment.h"
+#include "platform/qt/x11_windows.h"
 #include "settings/settings_file.h"
+#include "shell/saver_password.h"
 
 int main(int argc, char** argv) {
     platform::setProcessEnvironment(platform::Environment::fromProcess(argc > 0 ? argv[0] : nullptr));
@@ -12,5 +15,13 @@ int main(int argc, char** argv) {
 
     app::ProgramServices services;
     services.loadAllSettings = settings::LoadAllSettings;
+    services.foregroundWindow = [] { return app::WindowId(platform::x11::activeWindow()); };
+    services.setForegroundWindow = [](app::WindowId window) {
+        platform::x11::activateWindow(std::uint32_t(window));
+    };
+    services.changeSaverPassword = [](app::WindowId owner) {
+        shell::ChangeSaverPassword(std::uint32_t(owner));
+    };
+    services.runMainWindow = app::RunMainWindow;
     return app::RunProgram(args, services);
 }

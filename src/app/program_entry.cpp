@@ -17,12 +17,13 @@ int RunProgram(const std::vector<std::string>& args, const ProgramServices& serv
         return 0;
     }
     // Only the password change without an owner window reaches here without a window.
-    if (RunMode != rmChangePassword && services.runMainWindow) services.runMainWindow(RunMode);
+    int exitCode = 0;
+    if (RunMode != rmChangePassword && services.runMainWindow) exitCode = services.runMainWindow(RunMode);
 
     if (RunMode == rmFullScreen && PreviousForegroundWindow != 0 && services.setForegroundWindow) {
         services.setForegroundWindow(PreviousForegroundWindow);
     }
-    return 0;
+    return exitCode;
 }
 
 }  // namespace app

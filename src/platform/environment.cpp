@@ -62,6 +62,7 @@ Environment Environment::fromProcess(const char* argv0) {
     if (!userFolder.empty())
         environment.currentUserRegistry = userFolder + "/vantuware/user.reg";
     environment.programFilesFolder = "/usr/share/";
+    environment.systemLibraryFolder = "/usr/lib/vantuware/";
     return environment;
 }
 

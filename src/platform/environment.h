@@ -16,6 +16,8 @@ struct Environment {
     std::string currentUserRegistry;
     // Stand-in for "C:\Program Files\", ending with '/': the root of the fixed data folders.
     std::string programFilesFolder;
+    // Stand-in for the system folder that holds the password libraries, ending with '/'.
+    std::string systemLibraryFolder;
 
     // The real locations, from argv[0], the current folder and the XDG variables. Without a
     // usable argv[0] the program path is that of the running binary.

@@ -76,7 +76,10 @@ TEST(ProgramEntryTest, ModesReachTheirWorkInOrder) {
             services.foregroundWindow = [] { return WindowId(77); };
             services.loadAllSettings = [&] { trace += "load "; };
             services.changeSaverPassword = [&](WindowId w) { trace += "password" + std::to_string(w) + " "; };
-            services.runMainWindow = [&](std::int32_t mode) { trace += "window" + std::to_string(mode) + " "; };
+            services.runMainWindow = [&](std::int32_t mode) {
+                trace += "window" + std::to_string(mode) + " ";
+                return 0;
+            };
             services.setForegroundWindow = [&](WindowId w) { trace += "foreground" + std::to_string(w) + " "; };
             RunProgram(c.args, services);
             _exit(trace == c.trace ? 0 : 1);

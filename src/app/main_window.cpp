@@ -1,0 +1,72 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/command_line.h"
+#include "platform/qt/x11_windows.h"
+#include "shell/fullscreen_form.h"
+#include "shell/music_control.h"
+#include "shell/preview_form.h"
+
+namespace app {
+namespace {
+
+bool platformIsX11() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return !platform || !*platform || std::string(platform).rfind("xcb", 0) == 0;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "imagesaver: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+void ChooseWindowSystem() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+int RunMainWindow(std::int32_t runMode) {
+    if (runMode != rmFullScreen && runMode != rmPreview) return 0;
+    ChooseWindowSystem();
+
+    // Qt ends the process when it cannot open its display: find out first.
+    std::string error;
+    if (platformIsX11() && !platform::x11::displayAvailable(&error)) {
+        return fail("cannot open a window: " + error);
+    }
+    const auto host = std::uint32_t(HostWindow);
+    if (runMode == rmPreview && host != 0 && !platform::x11::windowSize(host)) {
+        return fail("the preview's host window " + std::to_string(host) + " does not exist");
+    }
+
+    static int argc = 1;
+    static char name[] = "imagesaver";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+
+    shell::SilentMusic music;
+    std::unique_ptr<QWidget> window;
+    if (runMode == rmFullScreen) {
+        window = std::make_unique<shell::TFullscreenForm>(music);
+    } else {
+        auto preview = std::make_unique<shell::TPreviewForm>(host);
+        if (host != 0 && !preview->embedded()) {
+            return fail("cannot show the preview inside window " + std::to_string(host));
+        }
+        window = std::move(preview);
+    }
+    window->show();
+    const int code = QApplication::exec();
+    window.reset();
+    return code == 0 ? 0 : 1;
+}
+
+}  // namespace app

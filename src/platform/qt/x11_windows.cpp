@@ -1,0 +1,169 @@
+#include "platform/qt/x11_windows.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace platform::x11 {
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// The process's own connection, opened on first use and kept: polling a host window must not
+// connect anew each time, and the connection must exist before Qt's does.
+struct Connection {
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    std::string error;
+};
+
+Connection& connection() {
+    static Connection c;
+    static std::once_flag opened;
+    std::call_once(opened, [] {
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name) {
+            c.error = "DISPLAY is not set";
+            return;
+        }
+        int screenNumber = 0;
+        xcb_connection_t* conn = xcb_connect(name, &screenNumber);
+        if (!conn || xcb_connection_has_error(conn) != 0) {
+            if (conn) xcb_disconnect(conn);
+            c.error = std::string("cannot open the display \"") + name + "\"";
+            return;
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+        for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+        c.connection = conn;
+        c.screen = it.rem ? it.data : nullptr;
+    });
+    return c;
+}
+
+xcb_atom_t atom(xcb_connection_t* conn, const char* name) {
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        conn, xcb_intern_atom(conn, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+void sendToRoot(const Connection& c, WindowId window, xcb_atom_t type,
+                std::initializer_list<std::uint32_t> data) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    int i = 0;
+    for (std::uint32_t d : data) event.data.data32[i++] = d;
+    xcb_send_event(c.connection, 0, c.screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c.connection);
+}
+
+}  // namespace
+
+bool displayAvailable(std::string* error) {
+    const Connection& c = connection();
+    if (error) *error = c.error;
+    return c.connection && c.screen;
+}
+
+std::optional<WindowSize> windowSize(WindowId window) {
+    const Connection& c = connection();
+    if (!c.connection || window == 0) return std::nullopt;
+    Reply<xcb_get_geometry_reply_t> reply(
+        xcb_get_geometry_reply(c.connection, xcb_get_geometry(c.connection, window), nullptr));
+    if (!reply) return std::nullopt;
+    return WindowSize{reply->width, reply->height};
+}
+
+WindowId activeWindow() {
+    const Connection& c = connection();
+    if (!c.connection || !c.screen) return 0;
+    const xcb_atom_t active = atom(c.connection, "_NET_ACTIVE_WINDOW");
+    if (active != XCB_ATOM_NONE) {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c.connection,
+            xcb_get_property(c.connection, 0, c.screen->root, active, XCB_ATOM_WINDOW, 0, 1),
+            nullptr));
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4) {
+            const WindowId window = *static_cast<const std::uint32_t*>(
+                xcb_get_property_value(reply.get()));
+            if (window != 0) return window;
+        }
+    }
+    Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c.connection, xcb_get_input_focus(c.connection), nullptr));
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
+        focus->focus == c.screen->root) {
+        return 0;
+    }
+    return focus->focus;
+}
+
+void activateWindow(WindowId window) {
+    const Connection& c = connection();
+    if (!c.connection || !c.screen || window == 0) return;
+    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        c.connection, xcb_get_window_attributes(c.connection, window), nullptr));
+    if (!attributes) return;  // gone meanwhile
+    // Source 2: a request on the user's behalf, which window managers honour.
+    sendToRoot(c, window, atom(c.connection, "_NET_ACTIVE_WINDOW"), {2, XCB_CURRENT_TIME, 0});
+    if (attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+        xcb_set_input_focus(c.connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        xcb_flush(c.connection);
+    }
+}
+
+bool usingX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+void setStayOnTop(QWidget* widget, bool on) {
+    if (!widget) return;
+    const Connection& c = connection();
+    if (!usingX11() || !c.connection || !c.screen) {
+        if (widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
+        if (widget->testAttribute(Qt::WA_WState_Created) && widget->isVisible()) {
+            widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+            widget->show();  // changing a flag hides the window
+        } else {
+            widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        }
+        return;
+    }
+    const WindowId window = WindowId(widget->winId());
+    enum { Remove = 0, Add = 1 };
+    sendToRoot(c, window, atom(c.connection, "_NET_WM_STATE"),
+               {std::uint32_t(on ? Add : Remove), atom(c.connection, "_NET_WM_STATE_ABOVE"), 0,
+                1});
+    if (on) {
+        // Without a window manager the state above means nothing: raise the window itself.
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c.connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_flush(c.connection);
+    }
+}
+
+bool embedInForeignWindow(QWidget* widget, WindowId host) {
+    if (!widget || !usingX11() || !windowSize(host)) return false;
+    QWindow* foreign = QWindow::fromWinId(WId(host));
+    if (!foreign) return false;
+    widget->setAttribute(Qt::WA_NativeWindow);
+    widget->winId();  // creates the widget's window
+    widget->windowHandle()->setParent(foreign);
+    return true;
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,196 @@
+#include "shell/fullscreen_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "platform/qt/control_widget.h"
+#include "platform/qt/cursor_display.h"
+#include "platform/qt/qt_text_renderer.h"
+#include "platform/qt/x11_windows.h"
+#include "raster/random.h"
+#include "settings/saver_setting.h"
+#include "shell/music_control.h"
+#include "shell/run_vantuscreen.h"
+#include "shell/saver_password.h"
+
+namespace shell {
+namespace {
+
+using settings::SaverSetting;
+
+ExitSettings exitSettings() {
+    ExitSettings s;
+    s.MouseMove = SaverSetting.MouseMove;
+    s.MousePress = SaverSetting.MousePress;
+    s.KeyboardPress = SaverSetting.KeyboardPress;
+    s.ShowCursor = SaverSetting.ShowCursor;
+    s.OnlyEscKeyExit = SaverSetting.OnlyEscKeyExit;
+    return s;
+}
+
+SaverInput inputOf(const QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress: return SaverInput::KeyDown;
+        case QEvent::MouseMove: return SaverInput::MouseMove;
+        case QEvent::MouseButtonPress:
+            switch (static_cast<const QMouseEvent*>(event)->button()) {
+                case Qt::LeftButton: return SaverInput::LeftButtonDown;
+                case Qt::RightButton: return SaverInput::RightButtonDown;
+                case Qt::MiddleButton: return SaverInput::MiddleButtonDown;
+                default: return SaverInput::Other;
+            }
+        case QEvent::MouseButtonDblClick: return SaverInput::DoubleClick;
+        case QEvent::Wheel: return SaverInput::Wheel;
+        default: return SaverInput::Other;
+    }
+}
+
+QColor windowsColor(settings::TColor color) {
+    return QColor(color & 0xff, (color >> 8) & 0xff, (color >> 16) & 0xff);
+}
+
+void paintSolid(QWidget& widget, const QColor& color) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, color);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+}  // namespace
+
+int TFullscreenForm::MouseMoveAllowance = kMouseMoveAllowance;
+
+std::string ExitMessageText(const std::string& nagText) {
+    std::string text;
+    for (std::size_t i = 0; i < nagText.size(); ++i) {
+        if (nagText.compare(i, 2, "$$") == 0) {
+            text += "\r\n";
+            ++i;
+        } else {
+            text += nagText[i];
+        }
+    }
+    return text;
+}
+
+TFullscreenForm::TFullscreenForm(MusicControl& music) : m_music(music) {
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowTitle(QStringLiteral("imagesaver"));
+    paintSolid(*this, Qt::black);
+    verifyPassword = VerifySaverPassword;
+    showExitMessage = [](const std::string& text) {
+        QString shown = platform::decodeText(text);
+        shown.remove(QLatin1Char('\r'));
+        QMessageBox::information(nullptr, QString(), shown, QMessageBox::Ok);
+    };
+    m_mouseTimer.setInterval(1000);
+    QObject::connect(&m_mouseTimer, &QTimer::timeout, this, [this] { MouseTimerTimer(); });
+    m_mouseTimer.start();
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TFullscreenForm::~TFullscreenForm() {
+    qApp->removeEventFilter(this);
+    m_runner.reset();  // before the widgets it lives in go
+}
+
+void TFullscreenForm::FormCreate() {
+    raster::RandomizeFromClock();
+    MouseMoveAllowance = kMouseMoveAllowance;
+}
+
+void TFullscreenForm::coverScreens() {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) setGeometry(primary->geometry());
+    const QColor background = windowsColor(SaverSetting.BackgroundColor);
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == primary) continue;
+        auto cover = std::make_unique<QWidget>();
+        cover->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        cover->setAttribute(Qt::WA_QuitOnClose, false);
+        paintSolid(*cover, background);
+        cover->setGeometry(screen->geometry());
+        cover->show();
+        m_covers.push_back(std::move(cover));
+    }
+}
+
+void TFullscreenForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFullscreenForm::FormShow() {
+    SetSaverRunning(false, !SaverSetting.ShowCursor);
+    // Qt's full-screen state alone leaves a small window when no window manager runs: the
+    // geometry is the screen's as well.
+    setWindowState(windowState() | Qt::WindowFullScreen);
+    if (m_covers.empty()) coverScreens();
+    platform::x11::setStayOnTop(this, true);
+    activateWindow();
+    m_music.StartMusic();
+    if (m_runner) {
+        m_runner->Display().Execute();
+    } else {
+        m_runner = std::make_unique<TRunVantuscreen>(this, false, &m_music);
+    }
+    if (platform::ControlWidget* widget = m_runner->DisplayWidget()) widget->repaint();
+}
+
+void TFullscreenForm::MouseTimerTimer() { MouseMoveAllowance = kMouseMoveAllowance; }
+
+bool TFullscreenForm::eventFilter(QObject* watched, QEvent* event) {
+    // Each input reaches the filter once at its window and again for every widget it passes
+    // through; it counts once, at the window.
+    if (!isVisible() || m_closed || !watched->isWindowType()) return false;
+    const SaverInput input = inputOf(event);
+    if (input == SaverInput::Other) return false;
+    const bool esc = input == SaverInput::KeyDown &&
+                     static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    const ExitDecision decision = ApplicationMessage(exitSettings(), input, esc, MouseMoveAllowance);
+    if (decision.tryClose) TryClose();
+    return decision.handled;
+}
+
+void TFullscreenForm::TryClose() {
+    platform::x11::setStayOnTop(this, false);
+    platform::ShowCursor(true);
+    if (verifyPassword(std::uint32_t(winId()), true)) close();
+    if (isVisible()) platform::x11::setStayOnTop(this, true);
+    if (!SaverSetting.ShowCursor) platform::ShowCursor(false);
+    MouseMoveAllowance = kMouseMoveAllowance;
+}
+
+void TFullscreenForm::SetSaverRunning(bool Leaving, bool ChangeCursor) {
+    // Linux desktops have no system-wide "saver running" flag to set: only the cursor changes.
+    if (ChangeCursor) platform::ShowCursor(Leaving);
+}
+
+void TFullscreenForm::closeEvent(QCloseEvent* event) {
+    if (!m_closed) FormClose();
+    event->accept();
+}
+
+void TFullscreenForm::FormClose() {
+    m_closed = true;
+    m_music.ClearPlaylist();
+    m_music.StopMusic();
+    if (m_runner) {
+        m_runner->Display().Stop();
+        m_runner->Timer().stop();
+    }
+    m_mouseTimer.stop();
+    SetSaverRunning(true, true);
+    hide();
+    for (auto& cover : m_covers) cover->hide();
+    if (SaverSetting.Build_AddNagWindow && !SaverSetting.nagText.empty()) {
+        showExitMessage(ExitMessageText(SaverSetting.nagText));
+    }
+}
+
+}  // namespace shell

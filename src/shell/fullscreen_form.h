@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/exit_rules.h"
+
+namespace shell {
+
+class MusicControl;
+class TRunVantuscreen;
+
+// The full-screen saver: a frameless window over the primary screen in the stay-on-top band,
+// every other screen covered by a plain window of the background colour. It runs the slideshow
+// and the music, hides the cursor, and watches every input of the application for the input
+// that ends the saver under the exit settings, asking for the password before it closes.
+class TFullscreenForm : public QWidget {
+public:
+    explicit TFullscreenForm(MusicControl& music);
+    ~TFullscreenForm() override;
+
+    // The password check and close attempt.
+    void TryClose();
+
+    TRunVantuscreen* runner() const { return m_runner.get(); }
+    const std::vector<std::unique_ptr<QWidget>>& screenCovers() const { return m_covers; }
+
+    // Mouse moves still tolerated before a move ends the saver; reset every second.
+    static int MouseMoveAllowance;
+
+    // The password check (VerifySaverPassword unless a test replaces it) and the exit message
+    // box (an information box with one OK button, waited for).
+    std::function<bool(std::uint32_t window, bool changeCursor)> verifyPassword;
+    std::function<void(const std::string& text)> showExitMessage;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void MouseTimerTimer();
+    void SetSaverRunning(bool Leaving, bool ChangeCursor);
+    // Covers the primary screen with this window and every other screen with a plain one.
+    void coverScreens();
+
+    MusicControl& m_music;
+    QTimer m_mouseTimer;
+    std::unique_ptr<TRunVantuscreen> m_runner;
+    std::vector<std::unique_ptr<QWidget>> m_covers;
+    bool m_closed = false;
+};
+
+// The exit message: "nagText" with every "$$" turned into a line break.
+std::string ExitMessageText(const std::string& nagText);
+
+}  // namespace shell

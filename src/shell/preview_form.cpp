@@ -1,0 +1,64 @@
+#include "shell/preview_form.h"
+
+#include <QCoreApplication>
+#include <QShowEvent>
+
+#include "platform/qt/x11_windows.h"
+#include "shell/run_vantuscreen.h"
+
+namespace shell {
+
+TPreviewForm::TPreviewForm(std::uint32_t hostWindow) : m_hostWindow(hostWindow) {
+    setWindowTitle(QStringLiteral("PreviewForm"));
+    setGeometry(235, 129, 517, 392);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+    CreateParams();
+    FormCreate();
+}
+
+TPreviewForm::~TPreviewForm() { m_runner.reset(); }
+
+void TPreviewForm::CreateParams() {
+    if (m_hostWindow == 0) return;
+    m_embedded = platform::x11::embedInForeignWindow(this, m_hostWindow);
+}
+
+void TPreviewForm::FormCreate() {
+    if (m_hostWindow == 0) return;
+    // The frame (none for a child window) lies above and left of the host's client area, and
+    // the client area reaches over the host's right and bottom edges, which clip it.
+    const int frameWidth = frameGeometry().width() - width();
+    const int frameHeight = frameGeometry().height() - height();
+    const int left = -frameWidth;
+    const int top = -frameHeight;
+    const auto host = platform::x11::windowSize(m_hostWindow);
+    const int hostWidth = host ? host->width : 0;
+    const int hostHeight = host ? host->height : 0;
+    setGeometry(left, top, hostWidth - left + 10, hostHeight - top + 10);
+
+    // Nothing tells a child that its host is going: look for the host now and then, and end
+    // the program when it is gone, so no preview lingers holding the single-instance guard.
+    m_hostTimer.setInterval(kHostPollMs);
+    QObject::connect(&m_hostTimer, &QTimer::timeout, this, [this] { checkHost(); });
+    m_hostTimer.start();
+}
+
+void TPreviewForm::checkHost() {
+    if (platform::x11::windowSize(m_hostWindow)) return;
+    m_hostTimer.stop();
+    m_runner.reset();
+    hide();
+    QCoreApplication::quit();
+}
+
+void TPreviewForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && !m_runner) FormShow();
+}
+
+void TPreviewForm::FormShow() { m_runner = std::make_unique<TRunVantuscreen>(this, true); }
+
+}  // namespace shell

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace shell {
+
+class TRunVantuscreen;
+
+// The live preview: with a host window it becomes a child of that (foreign X11) window and
+// covers its client area; without one it is an ordinary 517x392 window captioned
+// "PreviewForm" whose closing ends the program. It runs the show in preview mode (no
+// captions, no background picture, no music, no input) and ends when its host goes away.
+class TPreviewForm : public QWidget {
+public:
+    explicit TPreviewForm(std::uint32_t hostWindow);
+    ~TPreviewForm() override;
+
+    std::uint32_t hostWindow() const { return m_hostWindow; }
+    // True when the form lives inside its host window.
+    bool embedded() const { return m_embedded; }
+    TRunVantuscreen* runner() const { return m_runner.get(); }
+
+    // How often the host window is looked for.
+    static constexpr int kHostPollMs = 250;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateParams();
+    void FormCreate();
+    void FormShow();
+    void checkHost();
+
+    std::uint32_t m_hostWindow;
+    bool m_embedded = false;
+    QTimer m_hostTimer;
+    std::unique_ptr<TRunVantuscreen> m_runner;
+};
+
+}  // namespace shell
