@@ -122,7 +122,14 @@ void TFullscreenForm::coverScreens() {
 
 void TFullscreenForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (event->spontaneous() || m_onShow) return;
+    m_onShow = true;
+    FormShow();
+}
+
+void TFullscreenForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) m_onShow = false;
 }
 
 void TFullscreenForm::FormShow() {

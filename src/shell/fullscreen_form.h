@@ -41,6 +41,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -58,6 +59,8 @@ private:
     std::unique_ptr<TRunVantuscreen> m_runner;
     std::vector<std::unique_ptr<QWidget>> m_covers;
     bool m_closed = false;
+    // Set from FormShow until the window is hidden: Qt repeats show events for state changes.
+    bool m_onShow = false;
 };
 
 // The exit message: "nagText" with every "$$" turned into a line break.

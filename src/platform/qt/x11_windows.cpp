@@ -134,13 +134,9 @@ void setStayOnTop(QWidget* widget, bool on) {
     if (!widget) return;
     const Connection& c = connection();
     if (!usingX11() || !c.connection || !c.screen) {
-        if (widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
-        if (widget->testAttribute(Qt::WA_WState_Created) && widget->isVisible()) {
-            widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-            widget->show();  // changing a flag hides the window
-        } else {
-            widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        }
+        // Elsewhere only the flag a window is created with counts: changing it on a shown
+        // window would hide and show it again, so a shown window stays as it is.
+        if (!widget->isVisible()) widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
         return;
     }
     const WindowId window = WindowId(widget->winId());

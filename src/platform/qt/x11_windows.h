@@ -31,7 +31,7 @@ WindowId activeWindow();
 void activateWindow(WindowId window);
 
 // Puts a top-level widget's window into the stay-on-top band or takes it out, without moving,
-// resizing or activating it. Without X11 the widget's stay-on-top flag is changed instead.
+// resizing or activating it. Without X11 only a hidden widget's stay-on-top flag is changed.
 void setStayOnTop(QWidget* widget, bool on);
 
 // Makes `widget` a child of the foreign window `host` (the widget's window is created first).

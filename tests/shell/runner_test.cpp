@@ -1,0 +1,265 @@
+// The slideshow runner with the real control, real picture files and a real Qt event loop.
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
+
+#include "raster/random.h"
+#include "settings/effect_list.h"
+#include "shell/run_vantuscreen.h"
+#include "shell_fixture.h"
+
+namespace shell_test {
+namespace {
+
+using settings::SaverSetting;
+using shell::TRunVantuscreen;
+
+constexpr std::uint32_t kRed = 0x0000ff;
+constexpr std::uint32_t kGreen = 0x00ff00;
+constexpr std::uint32_t kBlue = 0xff0000;
+
+class RunnerTest : public ShowTest {
+protected:
+    // A runner whose timer the test drives: each step is one tick and its transition.
+    std::unique_ptr<TRunVantuscreen> makeRunner(bool preview = false) {
+        auto runner = std::make_unique<TRunVantuscreen>(&owner, preview);
+        runner->Timer().stop();
+        auto& display = runner->Display();
+        auto chained = display.OnComplete;
+        display.OnComplete = [this, chained](transition::TCustomVantuscreen& sender) {
+            chained(sender);
+            ++completions;
+            styles.push_back(sender.Style());
+        };
+        return runner;
+    }
+    // One tick; waits for the transition it started, if any. True when one completed.
+    bool step(TRunVantuscreen& runner) {
+        const int before = completions;
+        runner.TimerTick();
+        return spinUntil([&] { return completions > before || !runner.Display().Busy(); }) &&
+               completions > before;
+    }
+    static std::uint32_t shownColor(TRunVantuscreen& runner) {
+        const raster::Bitmap& screen = runner.Display().ScreenBitmap();
+        return screen.pixelColor(screen.width() / 2, screen.height() / 2);
+    }
+
+    int completions = 0;
+    std::vector<int> styles;
+};
+
+TEST_F(RunnerTest, ShowsTheListInOrderAndWraps) {
+    SaverSetting.Pictures = {writePicture("a.png", kRed), writePicture("b.png", kGreen),
+                             writePicture("c.png", kBlue)};
+    auto runner = makeRunner();
+    const std::uint32_t expected[] = {kRed, kGreen, kBlue, kRed};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(step(*runner)) << i;
+        EXPECT_EQ(runner->CurrentIndex(), i % 3);
+        EXPECT_EQ(shownColor(*runner), expected[i]) << i;
+        // The completion re-arms the timer for the interval.
+        EXPECT_TRUE(runner->Timer().isActive());
+        EXPECT_EQ(runner->Timer().interval(), 1000);
+    }
+}
+
+TEST_F(RunnerTest, ShufflesOnePictureAgainAndAlternatesTwo) {
+    SaverSetting.RandomImage = true;
+    SaverSetting.Pictures = {writePicture("only.png", kGreen)};
+    {
+        auto runner = makeRunner();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(step(*runner));
+            EXPECT_EQ(runner->CurrentIndex(), 0);
+        }
+    }
+    SaverSetting.Pictures = {writePicture("a.png", kRed), writePicture("b.png", kBlue)};
+    auto runner = makeRunner();
+    ASSERT_TRUE(step(*runner));
+    int previous = runner->CurrentIndex();
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(step(*runner));
+        EXPECT_NE(runner->CurrentIndex(), previous);
+        previous = runner->CurrentIndex();
+        EXPECT_EQ(shownColor(*runner), previous == 0 ? kRed : kBlue);
+    }
+}
+
+TEST_F(RunnerTest, TheSplashComesFirstWithAPlainChangeThenTheList) {
+    SaverSetting.ShowSplash = true;
+    SaverSetting.SplashImage = writePicture("splash.png", kBlue);
+    SaverSetting.Pictures = {writePicture("a.png", kRed)};
+    auto runner = makeRunner();
+    EXPECT_TRUE(runner->FirstShow());
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(styles.back(), 0);
+    EXPECT_EQ(runner->CurrentIndex(), -1);
+    EXPECT_EQ(shownColor(*runner), kBlue);
+    EXPECT_FALSE(runner->FirstShow());
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(styles.back(), 10);
+    EXPECT_EQ(shownColor(*runner), kRed);
+}
+
+TEST_F(RunnerTest, IntervalZeroStopsAfterTheFirstPicture) {
+    SaverSetting.ImageInterval = 0;
+    SaverSetting.Pictures = {writePicture("a.png", kRed), writePicture("b.png", kGreen)};
+    auto runner = makeRunner();
+    ASSERT_TRUE(step(*runner));
+    EXPECT_FALSE(runner->Timer().isActive());
+    spinFor(200);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(shownColor(*runner), kRed);
+}
+
+TEST_F(RunnerTest, AnEmptyListShowsOnlyTheColourEvenWithASplash) {
+    SaverSetting.BackgroundColor = 0x123456;
+    SaverSetting.ShowSplash = true;
+    SaverSetting.SplashImage = writePicture("splash.png", kBlue);
+    auto runner = makeRunner();
+    runner->Timer().start();  // the show's own pacing
+    spinFor(400);
+    EXPECT_EQ(completions, 0);
+    EXPECT_FALSE(runner->Timer().isActive());
+    EXPECT_TRUE(runner->FirstShow());
+    const QImage shot = runner->DisplayWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(10, 10)), qColor(0x123456));
+}
+
+TEST_F(RunnerTest, SpeedTableSetsStepAndDelay) {
+    struct Case {
+        int speed, step, delay;
+    } cases[] = {{1, 10, 1}, {2, 6, 20}, {3, 4, 30}, {4, 2, 30}, {5, 1, 30},
+                 // any other value keeps the control's own
+                 {0, 4, 30}, {7, 4, 30}, {-1, 4, 30}};
+    for (const Case& c : cases) {
+        SaverSetting.EffectSpeed2 = c.speed;
+        TRunVantuscreen runner(&owner, false);
+        EXPECT_EQ(runner.Display().Step(), c.step) << c.speed;
+        EXPECT_EQ(runner.Display().Delay(), c.delay) << c.speed;
+    }
+}
+
+TEST_F(RunnerTest, PerPictureEffectsAndCaptionsWithBracketsInTheName) {
+    SaverSetting.Position = 3;
+    SaverSetting.FontName = "Arial";
+    SaverSetting.FontSize = 8;
+    SaverSetting.Pictures = {writePicture("shot[1].png", kRed), writePicture("plain.png", kGreen),
+                             writePicture("empty.png", kBlue)};
+    writeSettingsFile(
+        "[captions]\nshot[1].png=Bracketed caption\n"
+        "[effects]\nshot1.png=33,\nempty.png=\n");
+    auto runner = makeRunner();
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(styles.back(), 33);  // "effects" looked up without the brackets
+    EXPECT_EQ(runner->Display().CaptionText(), "Bracketed caption");
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(styles.back(), 10);  // the global set
+    EXPECT_EQ(runner->Display().CaptionText(), "plain");  // the name without extension
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(styles.back(), 0);  // an empty list: a plain change
+}
+
+TEST_F(RunnerTest, SetsWithoutReachableStylesGiveAPlainChange) {
+    SaverSetting.UseEffects = settings::ParseEffectList("0,151,");
+    SaverSetting.Pictures = {writePicture("a.png", kRed)};
+    auto runner = makeRunner();
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(styles.back(), 0);
+}
+
+TEST_F(RunnerTest, ScrambledPicturesLoadAndPlainOnesKeepThePrevious) {
+    SaverSetting.ImageEncrypt = true;
+    const std::string plain = writePicture("a.png", kRed);
+    const std::string scrambled = path("b.png");
+    ASSERT_TRUE(shell::UnscrambleFile(writePicture("b-plain.png", kGreen), scrambled));
+    SaverSetting.Pictures = {scrambled, plain};
+    const QStringList tempBefore = QDir::temp().entryList({"imagesaver-*"});
+
+    auto runner = makeRunner();
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(shownColor(*runner), kGreen);
+    // The plain picture does not decode once complemented: the previous one stays.
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(shownColor(*runner), kGreen);
+    // The plain copies were private and are gone.
+    EXPECT_EQ(QDir::temp().entryList({"imagesaver-*"}), tempBefore);
+}
+
+TEST_F(RunnerTest, UnscrambleIsItsOwnInverse) {
+    const std::string original = writePicture("a.png", kBlue);
+    ASSERT_TRUE(shell::UnscrambleFile(original, path("x")));
+    ASSERT_TRUE(shell::UnscrambleFile(path("x"), path("y")));
+    QFile a(QString::fromStdString(original)), x(QString::fromStdString(path("x"))),
+        y(QString::fromStdString(path("y")));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && x.open(QIODevice::ReadOnly) &&
+                y.open(QIODevice::ReadOnly));
+    const QByteArray bytes = a.readAll(), once = x.readAll();
+    EXPECT_EQ(y.readAll(), bytes);
+    ASSERT_EQ(once.size(), bytes.size());
+    EXPECT_EQ(quint8(once[0]), quint8(~quint8(bytes[0])));
+    EXPECT_FALSE(shell::UnscrambleFile(path("missing"), path("z")));
+}
+
+TEST_F(RunnerTest, MissingPicturesArePassedOverFirstStepIncluded) {
+    const std::string gone = writePicture("gone.png", kRed);
+    SaverSetting.Pictures = {path("never-there.png"), writePicture("b.png", kGreen), gone,
+                             writePicture("d.png", kBlue)};
+    auto runner = makeRunner();
+    ASSERT_TRUE(step(*runner));  // the first entry does not exist: the next one shows
+    EXPECT_EQ(runner->CurrentIndex(), 1);
+    EXPECT_EQ(shownColor(*runner), kGreen);
+    ASSERT_EQ(::unlink(gone.c_str()), 0);  // deleted while the show runs
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(runner->CurrentIndex(), 3);
+    EXPECT_EQ(shownColor(*runner), kBlue);
+}
+
+TEST_F(RunnerTest, ABrokenFirstPictureDoesNotStopTheShow) {
+    const std::string broken = path("broken.png");
+    QFile f(QString::fromStdString(broken));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x89PNG\r\n\x1a\n not really");
+    f.close();
+    SaverSetting.Pictures = {broken, writePicture("b.png", kGreen)};
+    auto runner = makeRunner();
+    runner->TimerTick();
+    // Nothing could be shown, so no completion comes; the timer goes on by itself.
+    EXPECT_TRUE(runner->Timer().isActive());
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(shownColor(*runner), kGreen);
+}
+
+TEST_F(RunnerTest, PreviewDrawsNoCaptionAndNoBackdrop) {
+    SaverSetting.Position = 3;
+    SaverSetting.Back_Mode_UseColor = false;
+    SaverSetting.Back_Image_Filename = writePicture("back.png", kBlue);
+    SaverSetting.Pictures = {writePicture("a.png", kRed)};
+    {
+        auto full = makeRunner(false);
+        EXPECT_EQ(full->Display().BackdropKind(), 2);
+        ASSERT_TRUE(step(*full));
+        EXPECT_EQ(full->Display().CaptionText(), "a");
+    }
+    auto preview = makeRunner(true);
+    EXPECT_EQ(preview->Display().BackdropKind(), 0);
+    EXPECT_TRUE(preview->Display().FitToClient());
+    ASSERT_TRUE(step(*preview));
+    EXPECT_EQ(preview->Display().CaptionText(), "");
+}
+
+TEST_F(RunnerTest, FreedInTheMiddleOfATransition) {
+    SaverSetting.EffectSpeed2 = 5;  // 100 frames of 30 ms
+    SaverSetting.Pictures = {writePicture("a.png", kRed)};
+    auto runner = makeRunner();
+    runner->TimerTick();
+    spinFor(100);
+    ASSERT_TRUE(runner->Display().Busy());
+    runner.reset();
+    spinFor(100);  // nothing queued may reach the freed control
+}
+
+}  // namespace
+}  // namespace shell_test
