@@ -1,0 +1,143 @@
+// The saver as a user meets it: the program started as a process against a real X server.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+#include "x_session.h"
+
+namespace shell_test {
+namespace {
+
+constexpr std::uint32_t kRed = 0xff0000;  // as the screen shows it
+
+std::string programPath() { return std::string(IMAGESAVER_BIN_DIR) + "/imagesaver"; }
+
+bool haveCommand(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A saver named "My Saver" in a folder of its own: a link to the program, its settings file and
+// one red picture; the single-instance lock in a runtime folder of its own.
+class SaverProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveCommand("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(folder.isValid());
+        saver = path("My Saver");
+        ASSERT_EQ(::symlink(programPath().c_str(), saver.c_str()), 0);
+        writeRedPicture();
+        std::ofstream(path("My Saver.002"))
+            << "[Set]\nuseeffects=10,\nImageInterval=30\nEffectSpeed2=1\nBackgroundColor=0\n"
+               "KeyboardPress=1\nMouseMove=0\nMousePress=1\n"
+               "[Caption]\nPosition=0\n[Pictures]\nred.bmp=1\n";
+        ::mkdir(path("run").c_str(), 0700);
+    }
+
+    // A 400x300 red picture as a 24-bit BMP (plain bytes).
+    void writeRedPicture() {
+        const int w = 400, h = 300, rowBytes = w * 3;
+        std::string bmp = "BM";
+        auto put32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xff);
+        };
+        auto put16 = [&](std::uint16_t v) {
+            bmp += char(v & 0xff);
+            bmp += char(v >> 8);
+        };
+        put32(54 + rowBytes * h);
+        put32(0);
+        put32(54);
+        put32(40);
+        put32(w);
+        put32(h);
+        put16(1);
+        put16(24);
+        put32(0);
+        put32(rowBytes * h);
+        put32(2835);
+        put32(2835);
+        put32(0);
+        put32(0);
+        for (int i = 0; i < w * h; ++i) bmp += std::string("\x00\x00\xff", 3);
+        std::ofstream(path("red.bmp"), std::ios::binary) << bmp;
+    }
+
+    std::string path(const std::string& name) const {
+        return folder.filePath(QString::fromStdString(name)).toStdString();
+    }
+    std::map<std::string, std::string> environment(const XSession& x) const {
+        return {{"DISPLAY", x.display()},
+                {"QT_QPA_PLATFORM", ""},
+                {"XDG_RUNTIME_DIR", path("run")},
+                {"WAYLAND_DISPLAY", ""}};
+    }
+    std::string readFile(const std::string& name) const {
+        std::ifstream in(path(name));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    QTemporaryDir folder;
+    std::string saver;
+};
+
+TEST_F(SaverProcessTest, FullScreenShowsThePictureAndAKeyEndsIt) {
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    Process first({saver, "/s"}, environment(x), path("first.err"));
+    // The picture, centred on the 640x480 screen, within seconds.
+    EXPECT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << readFile("first.err");
+    EXPECT_EQ(x.pixel(x.root(), 5, 5), 0x000000u);  // the background colour around it
+
+    // A second start while it runs ends at once and leaves the first alone.
+    Process second({saver, "/s"}, environment(x));
+    EXPECT_EQ(second.waitExit(5000), 0);
+    EXPECT_TRUE(first.running());
+
+    if (!haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    const std::string key = "DISPLAY=" + x.display() + " xdotool key a";
+    ASSERT_EQ(std::system(key.c_str()), 0);
+    EXPECT_EQ(first.waitExit(5000), 0) << readFile("first.err");
+}
+
+TEST_F(SaverProcessTest, PreviewDrawsInsideItsHostAndEndsWithIt) {
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    const xcb_window_t host = x.createWindow(50, 40, 200, 150, 0x00ff00);
+    Process preview({saver, "/p", std::to_string(host)}, environment(x), path("preview.err"));
+    // The picture, fitted into the host's client area.
+    EXPECT_TRUE(x.waitForPixel(host, 100, 75, kRed, 10000)) << readFile("preview.err");
+    EXPECT_TRUE(preview.running());
+    x.destroyWindow(host);
+    EXPECT_EQ(preview.waitExit(5000), 0) << readFile("preview.err");
+}
+
+TEST_F(SaverProcessTest, AWindowThatCannotBeHadEndsWithOneLine) {
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+    } cases[] = {
+        {"no DISPLAY", {saver, "/s"}, {{"DISPLAY", ""}}},
+        {"a display that is not there", {saver, "/s"}, {{"DISPLAY", ":4242"}}},
+        {"a host window that does not exist", {saver, "/p", "123456789"}, {}},
+    };
+    for (const Case& c : cases) {
+        auto env = environment(x);
+        for (const auto& [k, v] : c.env) env[k] = v;
+        Process p(c.args, env, path("err"));
+        EXPECT_EQ(p.waitExit(10000), 1) << c.name;
+        const std::string err = readFile("err");
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+        EXPECT_EQ(err.rfind("imagesaver: ", 0), 0u) << c.name << ": " << err;
+    }
+}
+
+}  // namespace
+}  // namespace shell_test
