@@ -25,9 +25,9 @@
 #include <jpeglib.h>
 #include <QGuiApplication>
 
-#include "platform/qt/qt_picture_decoder.h"
+#include "picture/qt/qt_picture_decoder.h"
 #include "support/picture_writers.h"
-#include "transition/jpeg_decoder.h"
+#include "picture/jpeg/jpeg_decoder.h"
 #include "transition/picture_loading.h"
 #include "transition/vantuscreen.h"
 
@@ -181,7 +181,7 @@ struct Screen {
         control.setColor(0x000000);
         control.setPictureDecoder(&decoder);
     }
-    platform::QtPictureDecoder decoder;
+    picture::QtPictureDecoder decoder;
     transition::TVantuscreen control;
 };
 
@@ -209,7 +209,7 @@ BENCHMARK(BM_LibjpegDecodeHalf)->Unit(benchmark::kMillisecond);
 void BM_LoadJpegHalf(benchmark::State& state) {
     raster::Bitmap bitmap;
     for (auto _ : state) {
-        transition::decodeJpegFile(
+        picture::decodeJpegFile(
             files().photo,
             [](raster::Size) {
                 return raster::Size{1440, 1080};
@@ -232,7 +232,7 @@ BENCHMARK(BM_LibjpegDecodeFull)->Unit(benchmark::kMillisecond);
 void BM_LoadJpegFull(benchmark::State& state) {
     raster::Bitmap bitmap;
     for (auto _ : state) {
-        transition::LoadJpegToBitmap(bitmap, files().photo);
+        picture::LoadJpegToBitmap(bitmap, files().photo);
         benchmark::DoNotOptimize(bitmap.row(0));
     }
 }

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/gif_file.h"
-#include "platform/qt/qt_picture_decoder.h"
+#include "picture/gif_file.h"
+#include "picture/qt/qt_picture_decoder.h"
 #include "touch_pixels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace platform;
+    using namespace picture;
     const std::span<const std::uint8_t> file(data, size);
     const bool complete = gif::firstImageComplete(file);
 

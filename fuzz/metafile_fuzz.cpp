@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/metafile.h"
+#include "picture/metafile.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Text needs the GUI application; the offscreen platform needs no display. It is never
@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    platform::MetafileImage image;
-    if (platform::playMetafile(data, size, 0x808080, image)) {
+    picture::MetafileImage image;
+    if (picture::playMetafile(data, size, 0x808080, image)) {
         // A played picture is whole: every byte of it defined.
         std::uint32_t sum = 0;
         for (std::uint8_t b : image.bgr) sum += b;

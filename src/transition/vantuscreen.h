@@ -10,7 +10,7 @@
 #include "effects/builtin_frame.h"
 #include "effects/effect_table.h"
 #include "platform/control_surface.h"
-#include "platform/picture_decoder.h"
+#include "picture/picture_decoder.h"
 #include "platform/text_renderer.h"
 #include "raster/bitmap.h"
 #include "transition/animate_thread.h"
@@ -290,8 +290,8 @@ public:
     // The platform's decoders (every format but JPEG) and text drawing (captions). Set by the
     // host; without a decoder only JPEG files load, without a text renderer captions are not
     // drawn. The control does not own them.
-    platform::PictureDecoder* pictureDecoder() const { return m_pictureDecoder; }
-    void setPictureDecoder(platform::PictureDecoder* decoder) { m_pictureDecoder = decoder; }
+    picture::PictureDecoder* pictureDecoder() const { return m_pictureDecoder; }
+    void setPictureDecoder(picture::PictureDecoder* decoder) { m_pictureDecoder = decoder; }
     platform::TextRenderer* textRenderer() const { return m_textRenderer; }
     void setTextRenderer(platform::TextRenderer* renderer) { m_textRenderer = renderer; }
 
@@ -316,7 +316,7 @@ private:
     raster::Rect m_pictureArea;
     std::unique_ptr<TPicture> m_keptPicture;
     bool m_fitToClient = false;
-    platform::PictureDecoder* m_pictureDecoder = nullptr;
+    picture::PictureDecoder* m_pictureDecoder = nullptr;
     platform::TextRenderer* m_textRenderer = nullptr;
     // ===== end of picture loading and composition =============================================
 };

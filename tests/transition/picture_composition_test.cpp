@@ -4,7 +4,7 @@
 
 #include "control_fixture.h"
 #include "picture_files.h"
-#include "platform/qt/qt_picture_decoder.h"
+#include "picture/qt/qt_picture_decoder.h"
 #include "raster/random.h"
 #include "transition/vantuscreen.h"
 
@@ -57,7 +57,7 @@ struct Composer {
     }
     const raster::Bitmap& picture() const { return control.Picture().bitmap(); }
 
-    platform::QtPictureDecoder decoder;
+    picture::QtPictureDecoder decoder;
     FakeText text;
     TVantuscreen control;
     TempFolder folder;

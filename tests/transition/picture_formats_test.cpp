@@ -9,10 +9,10 @@
 #include <cstdlib>
 
 #include "control_fixture.h"
+#include "picture/jpeg/jpeg_decoder.h"
+#include "picture/metafile_writer.h"
+#include "picture/qt/qt_picture_decoder.h"
 #include "picture_files.h"
-#include "platform/qt/qt_picture_decoder.h"
-#include "support/metafile_writer.h"
-#include "transition/jpeg_decoder.h"
 #include "transition/picture_loading.h"
 #include "transition/vantuscreen.h"
 
@@ -20,6 +20,11 @@ namespace transition {
 namespace {
 
 using namespace testing;
+using picture::decodeJpegFile;
+using picture::JpegDecodeResult;
+using picture::jpegScaleDenominator;
+using picture::PictureError;
+using picture::upperExtension;
 
 constexpr raster::ColorRef kColor = 0x336699;  // the control's Color
 
@@ -35,7 +40,7 @@ struct Loader {
         return picture.bitmap();
     }
 
-    platform::QtPictureDecoder decoder;
+    picture::QtPictureDecoder decoder;
     TVantuscreen control;
     TempFolder folder;
 };
@@ -501,18 +506,18 @@ TEST(PictureFormatsTest, EveryCutInsideThePixelDataFails) {
     struct Case {
         const char* what;
         Bytes file;
-        platform::PictureFormat format;
+        picture::PictureFormat format;
         std::size_t completeTail;  // bytes at the end that a complete picture can do without
     };
     for (const Case& c :
-         {Case{"bmp", bmpFile(p, BmpVariant::Bits8), platform::PictureFormat::Bmp, 0},
-          Case{"rle4", bmpFile(p, BmpVariant::Rle4), platform::PictureFormat::Bmp, 2},
-          Case{"rle8", bmpFile(p, BmpVariant::Rle8), platform::PictureFormat::Bmp, 2},
-          Case{"gif", gifFile(p), platform::PictureFormat::Gif, 3}}) {
+         {Case{"bmp", bmpFile(p, BmpVariant::Bits8), picture::PictureFormat::Bmp, 0},
+          Case{"rle4", bmpFile(p, BmpVariant::Rle4), picture::PictureFormat::Bmp, 2},
+          Case{"rle8", bmpFile(p, BmpVariant::Rle8), picture::PictureFormat::Bmp, 2},
+          Case{"gif", gifFile(p), picture::PictureFormat::Gif, 3}}) {
         for (std::size_t cut = 0; cut <= c.file.size(); ++cut) {
-            platform::PixelBlock block;
+            picture::PixelBlock block;
             const bool ok =
-                platform::QtPictureDecoder::decodeBytes(c.format, {c.file.data(), cut}, block);
+                picture::QtPictureDecoder::decodeBytes(c.format, {c.file.data(), cut}, block);
             EXPECT_EQ(ok, cut + c.completeTail >= c.file.size()) << c.what << " cut at " << cut;
         }
     }

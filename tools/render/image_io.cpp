@@ -3,7 +3,7 @@
 #include <cstring>
 #include <exception>
 
-#include "platform/qt/qt_picture_decoder.h"
+#include "picture/qt/qt_picture_decoder.h"
 #include "transition/picture_loading.h"
 #include "transition/vantuscreen.h"
 
@@ -12,7 +12,7 @@ namespace render {
 std::optional<raster::Bitmap> loadPicture(const std::string& path) {
     // The saver's own loader, so the tool reads every format the saver reads, the same way;
     // transparent parts come out black, the colour the frames start from.
-    static platform::QtPictureDecoder decoder;
+    static picture::QtPictureDecoder decoder;
     transition::TVantuscreen control;
     control.setColor(0x000000);
     control.setPictureDecoder(&decoder);
