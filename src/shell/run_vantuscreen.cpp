@@ -15,8 +15,8 @@
 #include "platform/paths.h"
 #include "platform/qt/control_widget.h"
 #include "platform/qt/qt_fonts.h"
-#include "platform/qt/qt_picture_decoder.h"
 #include "platform/qt/qt_text_renderer.h"
+#include "picture/qt/qt_picture_decoder.h"
 #include "raster/random.h"
 #include "settings/effect_list.h"
 #include "settings/media_lists.h"
@@ -24,7 +24,6 @@
 #include "settings/shared_routines.h"
 #include "shell/music_control.h"
 #include "shell/show_rules.h"
-#include "transition/picture_error.h"
 #include "transition/picture_loading.h"
 
 namespace shell {
@@ -100,7 +99,7 @@ bool UnscrambleFile(const std::string& Source, const std::string& Destination) {
 TRunVantuscreen::TRunVantuscreen(QWidget* Owner, bool PreviewMode, MusicControl* music)
     : m_previewMode(PreviewMode), m_music(music), m_owner(Owner) {
     platform::registerWindowsFonts();
-    m_decoder = std::make_unique<platform::QtPictureDecoder>();
+    m_decoder = std::make_unique<picture::QtPictureDecoder>();
     m_textRenderer = std::make_unique<platform::QtTextRenderer>();
     m_display = std::make_unique<transition::TVantuscreen>();
     transition::TVantuscreen& display = *m_display;

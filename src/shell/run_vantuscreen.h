@@ -12,8 +12,10 @@
 
 class QWidget;
 
-namespace platform {
+namespace picture {
 class QtPictureDecoder;
+}  // namespace picture
+namespace platform {
 class QtTextRenderer;
 }  // namespace platform
 
@@ -64,7 +66,7 @@ private:
 
     bool m_previewMode;
     MusicControl* m_music;
-    std::unique_ptr<platform::QtPictureDecoder> m_decoder;
+    std::unique_ptr<picture::QtPictureDecoder> m_decoder;
     std::unique_ptr<platform::QtTextRenderer> m_textRenderer;
     std::unique_ptr<transition::TVantuscreen> m_display;
     QPointer<platform::ControlWidget> m_widget;
