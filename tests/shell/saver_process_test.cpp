@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "x_session.h"
+#include "support/x_session.h"
 
 namespace shell_test {
 namespace {

@@ -1,0 +1,174 @@
+// The full-screen saver as it runs: the real window, runner and control on a real X server
+// (Xvfb) at 1920x1080 and 3840x2160, every style, a 2-second interval, for a while (60 s per
+// size unless a number of seconds is given). Prints per size: transitions, frames composed and
+// presented per second against the pacing asked for, the process's CPU time per frame, the
+// longest frame (composition plus its paint) against Delay, the longest gap between frames,
+// and the peak memory. Each size runs in a process of its own, so peak memory is its own.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "bench_pictures.h"
+#include "raster/canvas.h"
+#include "settings/saver_setting.h"
+#include "shell/fullscreen_form.h"
+#include "shell/music_control.h"
+#include "shell/run_vantuscreen.h"
+#include "support/picture_writers.h"
+#include "support/x_session.h"
+
+namespace {
+
+// A photograph-like picture: smooth gradients with a little grain.
+raster::Bitmap scenePicture(int width, int height, unsigned seed) {
+    raster::Bitmap grain = bench::noiseBitmap(width, height, seed);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = grain.row(y);
+        for (int x = 0; x < width; ++x, p += 3) {
+            p[0] = std::uint8_t((x * 255 / width + (seed * 60)) / 2 + (p[0] & 15));
+            p[1] = std::uint8_t((y * 255 / height) / 2 + (p[1] & 15));
+            p[2] = std::uint8_t(((x + y) * 255 / (width + height) + seed * 90) / 2 + (p[2] & 15));
+        }
+    }
+    return grain;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct PaintTimer : QObject {
+    double longestPaintMs = 0;
+    double currentFrameMs = 0;
+    long paints = 0;
+    bool inside = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || inside) return false;
+        inside = true;
+        QElapsedTimer clock;
+        clock.start();
+        watched->event(event);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        currentFrameMs += ms;
+        longestPaintMs = std::max(longestPaintMs, ms);
+        ++paints;
+        inside = false;
+        return true;
+    }
+};
+
+int runShow(int width, int height, int seconds) {
+    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    shell_test::XSession x(geometry.c_str());
+    if (!x.ok()) {
+        std::fprintf(stderr, "no X server (Xvfb) could be started\n");
+        return 1;
+    }
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int argc = 1;
+    char name[] = "bench_fullscreen_show";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+
+    QTemporaryDir folder;
+    settings::TSaverSetting& s = settings::SaverSetting;
+    for (unsigned i = 0; i < 4; ++i) {
+        const std::string file = folder.filePath(QString("p%1.jpg").arg(i)).toStdString();
+        const auto bytes = picture_writers::jpegFile(scenePicture(width, height, i), {}, 90);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        s.Pictures.push_back(file);
+    }
+    for (int style = 1; style <= 150; ++style) s.UseEffects.set(std::size_t(style));
+    s.ImageInterval = 2;
+    s.EffectSpeed2 = 3;  // step 4, delay 30 ms
+    s.KeyboardPress = true;
+
+    shell::SilentMusic music;
+    shell::TFullscreenForm form(music);
+    form.show();
+    transition::TVantuscreen& display = form.runner()->Display();
+    PaintTimer paint;
+    form.runner()->DisplayWidget()->installEventFilter(&paint);
+
+    long frames = 0, transitions = 0, framesOverDelay = 0;
+    double longestComposeMs = 0, longestFrameMs = 0, longestGapMs = 0, transitionMs = 0;
+    QElapsedTimer frameClock, gapClock, transitionClock;
+    bool inTransition = false;
+    auto endFrame = [&] {
+        // A frame's work ends with its paint, which comes before the next frame.
+        longestFrameMs = std::max(longestFrameMs, paint.currentFrameMs);
+        if (paint.currentFrameMs > display.Delay()) ++framesOverDelay;
+        paint.currentFrameMs = 0;
+    };
+    display.OnBeforeNewFrame = [&](auto&, auto&, auto&) {
+        if (inTransition) endFrame();
+        if (inTransition) longestGapMs = std::max(longestGapMs, double(gapClock.nsecsElapsed()) / 1e6);
+        if (!inTransition) transitionClock.start();
+        inTransition = true;
+        gapClock.start();
+        frameClock.start();
+    };
+    display.OnAfterNewFrame = [&](auto&, auto&, auto&) {
+        const double ms = double(frameClock.nsecsElapsed()) / 1e6;
+        longestComposeMs = std::max(longestComposeMs, ms);
+        paint.currentFrameMs += ms;
+        ++frames;
+    };
+    auto chained = display.OnComplete;
+    display.OnComplete = [&](transition::TCustomVantuscreen& sender) {
+        endFrame();
+        ++transitions;
+        transitionMs += double(transitionClock.nsecsElapsed()) / 1e6;
+        inTransition = false;
+        chained(sender);
+    };
+
+    const double cpuStart = cpuSeconds();
+    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    app.exec();
+    const double cpu = cpuSeconds() - cpuStart;
+    form.close();
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double perSecond = transitionMs > 0 ? frames / (transitionMs / 1000) : 0;
+    std::printf("%dx%d  %4ld transitions  %6ld frames  %5.1f frames/s in transitions (asked %.1f)"
+                "  %6ld paints  CPU %.2f ms/frame\n    longest frame %.1f ms (composition %.1f,"
+                " paint %.1f; Delay %d, %ld frames over it)  longest gap %.1f ms"
+                "  peak memory %.0f MB\n",
+                width, height, transitions, frames, perSecond, 1000.0 / display.Delay(),
+                paint.paints, frames ? cpu * 1000 / double(frames) : 0.0, longestFrameMs,
+                longestComposeMs, paint.longestPaintMs, display.Delay(), framesOverDelay,
+                longestGapMs, double(usage.ru_maxrss) / 1024);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    int failures = 0;
+    for (const bench::FrameSize size : bench::kFrameSizes) {
+        const pid_t child = fork();
+        if (child == 0) _exit(runShow(size.width, size.height, seconds));
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
