@@ -104,6 +104,23 @@ TEST_F(SaverProcessTest, FullScreenShowsThePictureAndAKeyEndsIt) {
     EXPECT_EQ(first.waitExit(5000), 0) << readFile("first.err");
 }
 
+TEST_F(SaverProcessTest, TheWindowThatHadTheFocusGetsItBack) {
+    if (!haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    const xcb_window_t editor = x.createWindow(10, 10, 100, 100, 0x0000ff);
+    ASSERT_TRUE(x.waitForPixel(editor, 5, 5, 0x0000ff, 5000));
+    xcb_set_input_focus(x.connection(), XCB_INPUT_FOCUS_PARENT, editor, XCB_CURRENT_TIME);
+    xcb_flush(x.connection());
+    ASSERT_EQ(x.focus(), editor);
+
+    Process saverRun({saver, "/s"}, environment(x), path("saver.err"));
+    ASSERT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << readFile("saver.err");
+    ASSERT_EQ(std::system(("DISPLAY=" + x.display() + " xdotool key Escape").c_str()), 0);
+    EXPECT_EQ(saverRun.waitExit(5000), 0);
+    EXPECT_EQ(x.focus(), editor);
+}
+
 TEST_F(SaverProcessTest, PreviewDrawsInsideItsHostAndEndsWithIt) {
     XSession x;
     ASSERT_TRUE(x.ok());

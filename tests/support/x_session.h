@@ -123,6 +123,15 @@ public:
         xcb_flush(m_connection);
     }
 
+    // The window that has the input focus.
+    xcb_window_t focus() {
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const xcb_window_t window = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return window;
+    }
+
     // The pixel at (x, y) of a window's contents as 0xRRGGBB, or nothing.
     std::optional<std::uint32_t> pixel(xcb_window_t window, int x, int y) {
         xcb_get_image_reply_t* reply = xcb_get_image_reply(
