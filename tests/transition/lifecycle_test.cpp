@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <memory>
 
 #include "control_fixture.h"
@@ -256,6 +258,31 @@ TEST(VantuscreenTest, StylesPastTheLastDrawTheOldViewOnly) {
     EXPECT_TRUE(isSolid(rig.control.ScreenBitmap(), kOld));
     EXPECT_TRUE(rig.surface.log.empty());  // nothing marked, nothing repainted
     rig.control.Stop();
+}
+
+TEST(VantuscreenTest, ADetachedSurfaceIsNoLongerWokenWhenSetSurfaceReturns) {
+    // A host whose wake-up takes a while, and which records a wake-up that is still going on
+    // after the control let it go (its owner would free it then).
+    struct SlowWakeSurface : RecordingSurface {
+        void wakeUi() override {
+            waking = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (detached) wokenAfterDetach = true;
+        }
+        std::atomic<bool> waking{false};
+        std::atomic<bool> detached{false};
+        std::atomic<bool> wokenAfterDetach{false};
+    };
+    SlowWakeSurface surface;
+    TVantuscreen control;
+    control.setSurface(&surface);
+    control.setPicture(solidBitmap(8, 8, kNew));
+    control.Execute();
+    while (!surface.waking) std::this_thread::yield();
+    control.setSurface(nullptr);
+    surface.detached = true;
+    control.Stop();
+    EXPECT_FALSE(surface.wokenAfterDetach);
 }
 
 }  // namespace
