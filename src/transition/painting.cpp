@@ -183,8 +183,12 @@ void TCustomVantuscreen::markTransparentPixels() {
 }
 
 void TCustomVantuscreen::SizeMessage(int width, int height) {
-    m_width = std::max(width, 0);
-    m_height = std::max(height, 0);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    // The host confirms a size the control has already taken (AutoSize, setBounds).
+    if (width == m_width && height == m_height) return;
+    m_width = width;
+    m_height = height;
     if (m_picture.hasGraphic()) {
         CalcPictureRect();
         if (!m_screenBitmap.isEmpty() && !m_painting) invalidateControl();
