@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace platform {
 
@@ -33,13 +34,19 @@ protected:
     ~PaintDevice() = default;
 };
 
+class HostedControl;
+
 // What the transition control needs from the window that hosts it. All calls come from the
 // user-interface thread except wakeUi and isUiThread.
+//
+// Rectangles and positions are in the coordinates of the host's parent: the control's
+// position (Left, Top) is where the host lies in its parent.
 class ControlSurface {
 public:
     // True on the user-interface thread.
     virtual bool isUiThread() const = 0;
-    // Marks r (in the host window's coordinates) for repainting, without erasing.
+    // Marks r (in the parent's coordinates, the control's position included) for repainting,
+    // without erasing.
     virtual void invalidate(const PixelRect& r) = 0;
     // Marks the whole control for repainting.
     virtual void invalidateAll() = 0;
@@ -52,6 +59,17 @@ public:
     virtual void wakeUi() = 0;
     // The control's client size follows its picture (AutoSize).
     virtual void setClientSize(int width, int height) = 0;
+    // The control was placed: the host moves and resizes to (left, top, width, height).
+    virtual void setControlBounds(int left, int top, int width, int height) {
+        setClientSize(width, height);
+        (void)left, (void)top;
+    }
+    // The control's Enabled and Visible.
+    virtual void setControlEnabled(bool) {}
+    virtual void setControlVisible(bool) {}
+    // The control no longer paints through this host (it was given another, or none, or is
+    // being destroyed): the host forgets it.
+    virtual void controlDetached(HostedControl&) {}
 
 protected:
     ~ControlSurface() = default;
@@ -61,15 +79,43 @@ protected:
 
 namespace platform {
 
-// The control as its host window sees it: the host forwards its paint, size, mouse and wake-up
-// events to it.
+enum class MouseButton { Left, Right, Middle };
+
+// Keys and buttons held during a mouse event, and whether a press is the second of a double
+// click: a set of ShiftFlag bits.
+enum ShiftFlag : unsigned {
+    kShiftKey = 1u << 0,
+    kAltKey = 1u << 1,
+    kCtrlKey = 1u << 2,
+    kLeftButton = 1u << 3,
+    kRightButton = 1u << 4,
+    kMiddleButton = 1u << 5,
+    kDoubleClick = 1u << 6,
+};
+using ShiftState = unsigned;
+
+// The control as its host window sees it: the host forwards its paint, size, position, mouse
+// and wake-up events to it. Any of the mouse calls may free the control (an owner's handler):
+// the host learns it through controlDetached before the call returns.
 class HostedControl {
 public:
-    virtual void hostPaint(PaintDevice& device, const PixelRect& clip) = 0;
+    // One paint: the view is assembled once and each rectangle of `clips` presented from it.
+    virtual void hostPaint(PaintDevice& device, std::span<const PixelRect> clips) = 0;
     virtual void hostResized(int width, int height) = 0;
+    // The host now lies at (left, top) in its parent.
+    virtual void hostMoved(int left, int top) = 0;
     virtual void hostRunHandOvers() = 0;
     virtual void hostMouseEntered() = 0;
     virtual void hostMouseLeft() = 0;
+    // Mouse presses, moves and releases at (x, y) in the control; a press with kDoubleClick is
+    // the second press of a double click.
+    virtual void hostMouseDown(MouseButton button, ShiftState shift, int x, int y) = 0;
+    virtual void hostMouseMove(ShiftState shift, int x, int y) = 0;
+    virtual void hostMouseUp(MouseButton button, ShiftState shift, int x, int y) = 0;
+    // The host attaches the control to itself (surface) or lets it go (nullptr, also when the
+    // host is destroyed): the control paints through it from now on, or no longer.
+    virtual void hostAttached(ControlSurface* surface) = 0;
+    virtual void hostDetached(ControlSurface& surface) = 0;
 
 protected:
     ~HostedControl() = default;

@@ -4,17 +4,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "transition/vantuscreen.h"
 
 namespace transition {
 namespace {
 
-std::uint32_t tickCount() {
-    using namespace std::chrono;
-    return std::uint32_t(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+// Marks the worker's hand-over as running for as long as it runs, also when it throws.
+struct HandOverScope {
+    explicit HandOverScope(bool& flag) : flag(flag) { flag = true; }
+    ~HandOverScope() { flag = false; }
+    bool& flag;
+};
 
 // Ordinary Linux threads are ordered by their nice value, which can be set per thread. Lower
 // priorities are honoured; higher ones need rights a screensaver does not have and stay normal.
@@ -31,17 +33,18 @@ void applyPriority(TAnimateThread::Priority priority) {
 
 }  // namespace
 
-TAnimateThread::TAnimateThread(TCustomVantuscreen& control, Priority priority)
-    : m_control(control) {
-    m_thread = std::thread([this, priority] {
-        applyPriority(priority);
-        body();
-    });
-}
+TAnimateThread::TAnimateThread(TCustomVantuscreen& control, std::shared_ptr<HandOver> handOver)
+    : m_control(control), m_handOver(std::move(handOver)) {}
 
-TAnimateThread::~TAnimateThread() {
-    Terminate();
-    if (m_thread.joinable()) m_thread.join();
+std::shared_ptr<TAnimateThread> TAnimateThread::Start(TCustomVantuscreen& control,
+                                                      std::shared_ptr<HandOver> handOver,
+                                                      Priority priority) {
+    std::shared_ptr<TAnimateThread> worker(new TAnimateThread(control, std::move(handOver)));
+    std::thread([worker, priority] {
+        applyPriority(priority);
+        worker->body();
+    }).detach();
+    return worker;
 }
 
 void TAnimateThread::Terminate() {
@@ -52,32 +55,56 @@ void TAnimateThread::Terminate() {
     m_wake.notify_all();
 }
 
-void TAnimateThread::sleepFor(unsigned milliseconds) {
+void TAnimateThread::Release() {
+    Terminate();
+    m_released = true;
+}
+
+void TAnimateThread::sleepFor(std::chrono::steady_clock::duration time) {
     std::unique_lock<std::mutex> guard(m_sleepMutex);
-    m_wake.wait_for(guard, std::chrono::milliseconds(milliseconds),
-                    [this] { return m_terminated.load(); });
+    m_wake.wait_for(guard, time, [this] { return m_terminated.load(); });
 }
 
 void TAnimateThread::body() {
-    HandOver& handOver = m_control.handOver();
-    while (!m_terminated && !m_control.Manual() && !m_control.Stopping()) {
-        const std::uint32_t t0 = tickCount();
+    using Clock = std::chrono::steady_clock;
+    // The control is read here only while the worker is not terminated: a control that goes
+    // away terminates it first and, unless it releases it, waits for its end.
+    bool leftForManual = false;
+    while (!m_terminated) {
+        if (m_control.Manual()) {
+            leftForManual = true;
+            break;
+        }
+        if (m_control.Stopping()) break;
         bool done = false;
-        handOver.call([&] { done = m_control.Tick(); });
-        const std::uint32_t elapsed = tickCount() - t0;
-        const auto delay = std::uint32_t(m_control.Delay());
+        Clock::time_point t0;
+        m_handOver->call([&] {
+            // The frame's time counts from when it starts on the user-interface thread, so
+            // frames start at least Delay apart however long a hand-over waits.
+            t0 = Clock::now();
+            const HandOverScope scope(m_inHandOver);
+            done = m_control.Tick();
+        });
+        if (m_terminated) break;
         if (done) {
             Terminate();
-        } else if (elapsed < delay) {
-            sleepFor(delay - elapsed);
+            break;
         }
+        const auto delay = std::chrono::milliseconds(m_control.Delay());
+        const auto elapsed = Clock::now() - t0;
+        if (elapsed < delay) sleepFor(delay - elapsed);
     }
-    handOver.call([this] { m_control.Finish(); });
+    if (!m_released) {
+        m_handOver->call([&] {
+            const HandOverScope scope(m_inHandOver);
+            m_control.WorkerFinished(*this, leftForManual);
+        });
+    }
     {
-        auto guard = handOver.lock();
+        auto guard = m_handOver->lock();
         m_ended = true;
     }
-    handOver.notify();
+    m_handOver->notify();
 }
 
 }  // namespace transition

@@ -17,7 +17,11 @@ void TCustomVantuscreen::NewLibraryFrame() {
     raster::Bitmap& screen = m_screenBitmap;
     raster::Bitmap& picture = m_newBitmap;
     raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
-    if (OnBeforeNewFrame) OnBeforeNewFrame(*this, picture, screen);
+    const EventGuard guard(*this);
+    if (OnBeforeNewFrame) {
+        OnBeforeNewFrame(*this, picture, screen);
+        if (guard.broken()) return;
+    }
     // The procedures are promised the extent of both bitmaps, which have the picture's size.
     const raster::Rect rect = picture.rect();
     if (m_progress == 100) {
@@ -33,7 +37,13 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     raster::Bitmap& screen = m_screenBitmap;
     raster::Bitmap& picture = m_newBitmap;
     raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
-    if (OnBeforeNewFrame) OnBeforeNewFrame(*this, picture, screen);
+    // A handler that freed the control or began another transition ends the frame at once; one
+    // that stopped the transition lets the frame complete, which then stays on show.
+    const EventGuard guard(*this);
+    if (OnBeforeNewFrame) {
+        OnBeforeNewFrame(*this, picture, screen);
+        if (guard.broken()) return;
+    }
     // Numbers past the last style draw the old view and nothing else.
     if (m_style > effects::kLastBuiltinStyle) return;
 
@@ -42,6 +52,7 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     if (m_style == 0) {
         if (OnCustomDraw) {
             OnCustomDraw(*this, picture, screen);
+            if (guard.broken()) return;
             // The handler's frame stands as drawn until the last one.
             keepCustomFrame = m_progress > 0 && m_progress < 100;
         } else if (m_reverse) {
@@ -62,7 +73,10 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     }
     if (!keepCustomFrame) effects::FinishBuiltinFrame(m_style, frame);
     InvalidateFrame(frame.D);
-    if (OnAfterNewFrame) OnAfterNewFrame(*this, picture, screen);
+    if (OnAfterNewFrame) {
+        OnAfterNewFrame(*this, picture, screen);
+        if (guard.broken()) return;
+    }
     if (!m_painting) repaintMarked();
 }
 

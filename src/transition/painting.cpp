@@ -1,6 +1,7 @@
 // Putting the control on the screen: the view assembled in PaintBuffer, the picture's place,
 // and the mapping of changed frame areas to the host window.
 #include <cmath>
+#include <vector>
 
 #include "raster/canvas.h"
 #include "raster/muldiv.h"
@@ -86,6 +87,19 @@ void TCustomVantuscreen::repaintMarked() {
 }
 
 void TCustomVantuscreen::PaintMessage(platform::PaintDevice* device, const Rect& clip) {
+    const platform::PixelRect one = toPixelRect(clip);
+    paintClips(device, {&one, 1});
+}
+
+void TCustomVantuscreen::PaintMessage(platform::PaintDevice* device, std::span<const Rect> clips) {
+    std::vector<platform::PixelRect> pixelClips;
+    pixelClips.reserve(clips.size());
+    for (const Rect& clip : clips) pixelClips.push_back(toPixelRect(clip));
+    paintClips(device, pixelClips);
+}
+
+void TCustomVantuscreen::paintClips(platform::PaintDevice* device,
+                                    std::span<const platform::PixelRect> clips) {
     if (m_painting) return;
     if (m_surface && !m_surface->isUiThread()) return;
     m_painting = true;
@@ -95,8 +109,12 @@ void TCustomVantuscreen::PaintMessage(platform::PaintDevice* device, const Rect&
             const platform::ViewPixels view{
                 reinterpret_cast<const std::uint32_t*>(m_paintBuffer.row(0)),
                 m_paintBuffer.width(), m_paintBuffer.height(), m_paintBuffer.stride()};
-            device->drawView(view, toPixelRect(clip.intersected(m_paintBuffer.rect())),
-                             m_transparentPaint);
+            for (const platform::PixelRect& clip : clips) {
+                const Rect r = Rect{clip.left, clip.top, clip.right, clip.bottom}.intersected(
+                    m_paintBuffer.rect());
+                if (r.isEmpty()) continue;
+                device->drawView(view, toPixelRect(r), m_transparentPaint);
+            }
         }
     } catch (...) {
         m_painting = false;
@@ -106,6 +124,7 @@ void TCustomVantuscreen::PaintMessage(platform::PaintDevice* device, const Rect&
 }
 
 void TCustomVantuscreen::Paint() {
+    ++m_viewAssemblies;
     m_paintBuffer.resize(m_width, m_height);
     const Rect r = ClientRect();
 
@@ -164,8 +183,12 @@ void TCustomVantuscreen::markTransparentPixels() {
 }
 
 void TCustomVantuscreen::SizeMessage(int width, int height) {
-    m_width = std::max(width, 0);
-    m_height = std::max(height, 0);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    // The host confirms a size the control has already taken (AutoSize, setBounds).
+    if (width == m_width && height == m_height) return;
+    m_width = width;
+    m_height = height;
     if (m_picture.hasGraphic()) {
         CalcPictureRect();
         if (!m_screenBitmap.isEmpty() && !m_painting) invalidateControl();

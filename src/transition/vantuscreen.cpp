@@ -14,17 +14,27 @@ TCustomVantuscreen::TCustomVantuscreen() = default;
 TCustomVantuscreen::~TCustomVantuscreen() {
     m_destroying = true;
     if (m_worker) {
-        TAnimateThread* worker = m_worker.get();
-        worker->Terminate();
-        m_handOver.serviceUntil([worker] { return worker->Ended(); });
+        if (m_worker->InHandOver()) {
+            // Freed from a frame event: the worker waits for the frame lower on this stack.
+            m_worker->Release();
+        } else {
+            const std::shared_ptr<TAnimateThread> worker = m_worker;
+            worker->Terminate();
+            serviceUntil([&worker] { return worker->Ended(); });
+        }
+        m_worker.reset();
     }
-    m_retiredWorkers.clear();
+    setSurface(nullptr);
 }
 
 void TCustomVantuscreen::setSurface(platform::ControlSurface* surface) {
+    if (surface == m_surface) return;
+    platform::ControlSurface* previous = m_surface;
     m_surface = surface;
-    m_handOver.setWaker(surface ? std::function<void()>([surface] { surface->wakeUi(); })
-                                : std::function<void()>());
+    // Waits for a wake-up of the previous surface that a worker is making right now.
+    m_handOver->setWaker(surface ? std::function<void()>([surface] { surface->wakeUi(); })
+                                 : std::function<void()>());
+    if (previous) previous->controlDetached(*this);
 }
 
 // --- lifecycle ----------------------------------------------------------------------------
@@ -32,12 +42,18 @@ void TCustomVantuscreen::setSurface(platform::ControlSurface* surface) {
 void TCustomVantuscreen::Execute() {
     if (m_busy || !m_picture.hasGraphic()) return;
     m_busy = true;
+    ++m_transition;
+    const EventGuard guard(*this);
     try {
         Prepare();
+        // A handler of the first frame may have stopped the transition, or freed the control.
+        if (guard.broken() || !m_busy) return;
         if (!Manual()) Run();
     } catch (...) {
-        releaseTransitionBitmaps();
-        m_busy = false;
+        if (!guard.broken()) {
+            releaseTransitionBitmaps();
+            m_busy = false;
+        }
         throw;
     }
 }
@@ -69,30 +85,35 @@ void TCustomVantuscreen::setProgress(int value) {
         InvalidateFrame(raster::Rect::fromSize(m_screenBitmap.width(), m_screenBitmap.height()));
     }
     m_progress = value;
+    const EventGuard guard(*this);
     NewFrame();
+    if (guard.broken()) return;
     if (OnProgress && !m_destroying) OnProgress(*this);
 }
 
 bool TCustomVantuscreen::Done() const { return m_reverse ? m_progress == 0 : m_progress == 100; }
 
 bool TCustomVantuscreen::Tick() {
+    if (!m_busy) return true;  // the transition has ended under its pacing
     int next;
     if (m_reverse) {
         next = m_progress < m_step ? 0 : m_progress - m_step;
     } else {
         next = std::min(m_progress + m_step, 200);
     }
+    const EventGuard guard(*this);
     setProgress(next);
+    // A handler that freed the control or began another transition has ended this pacing.
+    if (guard.broken()) return true;
     return Done();
 }
 
 void TCustomVantuscreen::Run() {
     if (m_threaded) {
-        joinEndedWorkers();
         // A worker that has not yet seen a Manual switch that came and went carries on; one
-        // that has already left its loop restarts the pacing from Finish. Either way a
+        // that has already left its loop resumes the pacing from WorkerFinished. Either way a
         // transition never has two workers.
-        if (!m_worker) m_worker = std::make_unique<TAnimateThread>(*this, m_threadPriority);
+        if (!m_worker) m_worker = TAnimateThread::Start(*this, m_handOver, m_threadPriority);
         return;
     }
     RunLoop();
@@ -100,53 +121,78 @@ void TCustomVantuscreen::Run() {
 
 void TCustomVantuscreen::RunLoop() {
     using Clock = std::chrono::steady_clock;
-    bool done;
-    do {
+    const EventGuard guard(*this);
+    const auto pacing = [&] {
+        return !guard.broken() && m_busy && !Manual() && !Stopping();
+    };
+    for (;;) {
         const auto t0 = Clock::now();
-        done = Tick();
-        if (done) break;
-        while (Clock::now() - t0 <= std::chrono::milliseconds(Delay()) && m_busy && !Manual() &&
-               !Stopping()) {
-            if (m_surface) m_surface->processEvents();
-            m_handOver.runPending();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool done = Tick();
+        if (guard.broken()) return;
+        if (done) {
+            if (m_busy) Finish();
+            return;
         }
-    } while (m_busy && !Manual() && !Stopping());
-    if (done) Finish();
+        // The user interface handles its messages at least once per frame (a frame that
+        // took Delay or longer included), then until Delay has passed since the frame began.
+        do {
+            if (m_surface) m_surface->processEvents();
+            if (!pacing()) return;
+            runPendingHandOvers();
+            if (!pacing()) return;
+            const auto left = std::chrono::milliseconds(Delay()) - (Clock::now() - t0);
+            if (left < Clock::duration::zero()) break;
+            std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(1)));
+        } while (Clock::now() - t0 <= std::chrono::milliseconds(Delay()));
+    }
 }
 
-void TCustomVantuscreen::Finish() {
-    // Called on the user-interface thread; a worker calling it ends right after.
-    if (m_worker) m_retiredWorkers.push_back(std::move(m_worker));
-    if (!Stopping() && Manual()) return;
-    if (!Stopping() && !m_destroying && m_busy && !Done()) {
-        // The worker left because Manual was switched on, and it was switched off again
-        // before this ran: pacing goes on with a new worker.
+void TCustomVantuscreen::WorkerFinished(const TAnimateThread& worker, bool leftForManual) {
+    // Only the worker pacing the transition ends it (a released one does not come here).
+    if (m_worker.get() != &worker) return;
+    m_worker.reset();
+    if (leftForManual && !Manual() && !Stopping() && !m_destroying && m_busy) {
+        // Manual was switched on and off again before this worker's end came through.
         Run();
         return;
     }
+    Finish();
+}
+
+void TCustomVantuscreen::Finish() {
+    m_worker.reset();
+    if (!Stopping() && Manual()) return;
     m_busy = false;
     releaseTransitionBitmaps();
     if (OnComplete && !m_destroying && !Stopping()) OnComplete(*this);
 }
 
+void TCustomVantuscreen::letWorkerGo() {
+    if (!m_worker) return;
+    m_worker->Release();
+    m_worker.reset();
+}
+
 void TCustomVantuscreen::Stop() {
     if (!m_busy || Stopping()) return;
     m_stopping = true;
+    const EventGuard guard(*this);
     try {
-        if (m_worker) {
-            TAnimateThread* worker = m_worker.get();
+        if (m_worker && !m_worker->InHandOver()) {
+            const std::shared_ptr<TAnimateThread> worker = m_worker;
             worker->Terminate();
-            m_handOver.serviceUntil([worker] { return worker->Ended(); });
+            serviceUntil([&worker] { return worker->Ended(); });
         } else {
+            // Stopped from a frame event: the worker waits for the frame lower on this stack,
+            // so it is let go and the transition ends here.
+            letWorkerGo();
             Finish();
         }
     } catch (...) {
-        m_stopping = false;
+        if (!guard.controlGone()) m_stopping = false;
         throw;
     }
-    m_stopping = false;
-    joinEndedWorkers();
+    if (!guard.controlGone()) m_stopping = false;
 }
 
 void TCustomVantuscreen::setManual(bool on) {
@@ -167,10 +213,6 @@ void TCustomVantuscreen::Clear() {
 
 void TCustomVantuscreen::releaseTransitionBitmaps() {
     m_busyBitmaps = false;
-}
-
-void TCustomVantuscreen::joinEndedWorkers() {
-    std::erase_if(m_retiredWorkers, [](const auto& worker) { return worker->Ended(); });
 }
 
 // --- properties ---------------------------------------------------------------------------
@@ -200,11 +242,9 @@ void TCustomVantuscreen::PictureChanged() {
 
 void TCustomVantuscreen::ApplyAutoSize() {
     if (!m_picture.hasGraphic() || m_alignClient) return;
-    if (m_surface) {
-        m_surface->setClientSize(m_picture.width(), m_picture.height());
-    } else {
-        SizeMessage(m_picture.width(), m_picture.height());
-    }
+    // The size follows at once: a hidden host reports its new size only when it is shown.
+    SizeMessage(m_picture.width(), m_picture.height());
+    if (m_surface) m_surface->setClientSize(m_picture.width(), m_picture.height());
 }
 
 void TCustomVantuscreen::setAutoSize(bool on) {
@@ -217,6 +257,56 @@ void TCustomVantuscreen::setBounds(int left, int top, int width, int height) {
     m_left = left;
     m_top = top;
     SizeMessage(width, height);
+    if (m_surface) m_surface->setControlBounds(left, top, width, height);
+}
+
+void TCustomVantuscreen::setEnabled(bool on) {
+    if (on == m_enabled) return;
+    m_enabled = on;
+    if (!on) m_clicked = false;
+    if (m_surface) m_surface->setControlEnabled(on);
+}
+
+void TCustomVantuscreen::setVisible(bool on) {
+    if (on == m_visible) return;
+    m_visible = on;
+    if (m_surface) m_surface->setControlVisible(on);
+}
+
+// --- mouse --------------------------------------------------------------------------------
+
+void TCustomVantuscreen::hostMouseDown(platform::MouseButton button, platform::ShiftState shift,
+                                       int x, int y) {
+    if (!m_enabled) return;
+    const bool leftPress = button == platform::MouseButton::Left;
+    if (leftPress && (shift & platform::kDoubleClick)) {
+        m_clicked = false;
+        const EventGuard guard(*this);
+        if (OnDblClick) OnDblClick(*this);
+        if (guard.controlGone()) return;
+    } else if (leftPress) {
+        m_clicked = true;
+    }
+    if (OnMouseDown) OnMouseDown(*this, button, shift, x, y);
+}
+
+void TCustomVantuscreen::hostMouseMove(platform::ShiftState shift, int x, int y) {
+    if (!m_enabled) return;
+    if (OnMouseMove) OnMouseMove(*this, shift, x, y);
+}
+
+void TCustomVantuscreen::hostMouseUp(platform::MouseButton button, platform::ShiftState shift,
+                                     int x, int y) {
+    if (!m_enabled) return;
+    if (button == platform::MouseButton::Left && m_clicked) {
+        m_clicked = false;
+        if (ClientRect().contains({x, y})) {
+            const EventGuard guard(*this);
+            if (OnClick) OnClick(*this);
+            if (guard.controlGone()) return;
+        }
+    }
+    if (OnMouseUp) OnMouseUp(*this, button, shift, x, y);
 }
 
 }  // namespace transition

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ using TNotifyEvent = std::function<void(TCustomVantuscreen& Sender)>;
 using TCustomDrawEvent = std::function<void(TCustomVantuscreen& Sender, raster::Bitmap& Picture,
                                             raster::Bitmap& Screen)>;
 using TThreadPriority = TAnimateThread::Priority;
+using TMouseButton = platform::MouseButton;
+using TShiftState = platform::ShiftState;
+using TMouseEvent = std::function<void(TCustomVantuscreen& Sender, TMouseButton Button,
+                                       TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent =
+    std::function<void(TCustomVantuscreen& Sender, TShiftState Shift, int X, int Y)>;
 
 // The transition control: shows one picture and replaces it with the next through an animated
 // transition. It keeps the frame on show in ScreenBitmap, composes every frame from a snapshot
@@ -38,6 +45,10 @@ using TThreadPriority = TAnimateThread::Priority;
 //
 // The control has no window of its own: it paints through a ControlSurface (the widget that
 // hosts it) and may run without one (nothing is then repainted), as the renderer tool does.
+//
+// Owners may free the control, or Stop it, from its own events (OnComplete, the frame events,
+// the mouse events): code that goes on after firing an event checks that the control and its
+// transition are still there.
 class TCustomVantuscreen : private effects::FrameSink, public platform::HostedControl {
 public:
     TCustomVantuscreen();
@@ -46,12 +57,20 @@ public:
     TCustomVantuscreen& operator=(const TCustomVantuscreen&) = delete;
 
     // --- hosting -------------------------------------------------------------------------
+    // Once this returns, the previous surface is no longer touched, from any thread.
     void setSurface(platform::ControlSurface* surface);
     platform::ControlSurface* surface() const { return m_surface; }
-    // Runs the hand-overs a worker is waiting for (the host calls this when woken).
-    void runPendingHandOvers() { m_handOver.runPending(); }
+    // Runs the hand-overs a worker is waiting for (the host calls this when woken). A
+    // hand-over may free the control.
+    void runPendingHandOvers() {
+        const std::shared_ptr<HandOver> handOver = m_handOver;
+        handOver->runPending();
+    }
     // Runs hand-overs until `done` holds (tests and hosts without an event loop).
-    void serviceUntil(const std::function<bool()>& done) { m_handOver.serviceUntil(done); }
+    void serviceUntil(const std::function<bool()>& done) {
+        const std::shared_ptr<HandOver> handOver = m_handOver;
+        handOver->serviceUntil(done);
+    }
 
     // --- operations ----------------------------------------------------------------------
     void Execute();
@@ -64,6 +83,9 @@ public:
     // paint is under way.
     void PaintMessage(platform::PaintDevice* device, const raster::Rect& clip);
     void PaintMessage(platform::PaintDevice* device) { PaintMessage(device, ClientRect()); }
+    // One paint of several rectangles: the view is assembled once and each rectangle drawn
+    // from it.
+    void PaintMessage(platform::PaintDevice* device, std::span<const raster::Rect> clips);
     // The control's size changed to width x height.
     void SizeMessage(int width, int height);
 
@@ -108,8 +130,14 @@ public:
     void setTransparentPaint(bool on);
     raster::ColorRef TransparentColor() const { return m_transparentColor; }
     void setTransparentColor(raster::ColorRef color);
+    // A disabled control receives no mouse events; an invisible one is hidden in its host.
+    bool Enabled() const { return m_enabled; }
+    void setEnabled(bool on);
+    bool Visible() const { return m_visible; }
+    void setVisible(bool on);
 
-    // Position within the parent and size (the client area has the same size).
+    // Position within the parent and size (the client area has the same size). With a
+    // surface, setBounds places the host too, and the host reports where it lies.
     int Left() const { return m_left; }
     int Top() const { return m_top; }
     int Width() const { return m_width; }
@@ -130,6 +158,8 @@ public:
     bool Painting() const { return m_painting; }
     // The worker pacing the transition, or null.
     const TAnimateThread* Worker() const { return m_worker.get(); }
+    // Counts the view assemblies of Paint (how often PaintBuffer was rebuilt).
+    std::uint64_t ViewAssemblies() const { return m_viewAssemblies; }
 
     // --- events --------------------------------------------------------------------------
     TNotifyEvent OnChange;
@@ -140,6 +170,13 @@ public:
     TNotifyEvent OnMouseLeave;
     TCustomDrawEvent OnBeforeNewFrame;
     TCustomDrawEvent OnAfterNewFrame;
+    // A left press and release over the control; OnClick comes before that release's
+    // OnMouseUp. A double click fires OnDblClick, then OnMouseDown with kDoubleClick set.
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
 
     // --- painting helpers --------------------------------------------------------------------
     static raster::Rect FitRect(const raster::Rect& src, const raster::Rect& bounds);
@@ -153,11 +190,31 @@ protected:
     friend class TAnimateThread;
     bool Tick();  // one step; true when the transition is done
     void Finish();
+    // The worker's end, handed over: `leftForManual` when it left its loop because Manual was
+    // on. Pacing resumes only when Manual went off again since; otherwise Finish.
+    void WorkerFinished(const TAnimateThread& worker, bool leftForManual);
     bool Stopping() const { return m_stopping.load(); }
     bool Destroying() const { return m_destroying; }
-    HandOver& handOver() { return m_handOver; }
 
 private:
+    // A frame, a pacing loop or a Stop that fires events remembers the control and its
+    // transition; a handler may have freed the one or ended the other meanwhile.
+    class EventGuard {
+    public:
+        explicit EventGuard(const TCustomVantuscreen& control)
+            : m_alive(control.m_lifeline), m_control(control), m_transition(control.m_transition) {}
+        bool controlGone() const { return m_alive.expired(); }
+        // The control is gone, or another transition began.
+        bool broken() const {
+            return controlGone() || m_control.m_transition != m_transition;
+        }
+
+    private:
+        std::weak_ptr<const char> m_alive;
+        const TCustomVantuscreen& m_control;
+        std::uint64_t m_transition;
+    };
+
     void Prepare();
     void Run();
     void RunLoop();
@@ -172,14 +229,20 @@ private:
     void markTransparentPixels();
     void invalidateControl();
     void repaintMarked();
-    void joinEndedWorkers();
+    void letWorkerGo();
     void invalidateFrame(const raster::Rect& r) override { InvalidateFrame(r); }
+    void paintClips(platform::PaintDevice* device, std::span<const platform::PixelRect> clips);
 
     // platform::HostedControl
-    void hostPaint(platform::PaintDevice& device, const platform::PixelRect& clip) override {
-        PaintMessage(&device, {clip.left, clip.top, clip.right, clip.bottom});
+    void hostPaint(platform::PaintDevice& device,
+                   std::span<const platform::PixelRect> clips) override {
+        paintClips(&device, clips);
     }
     void hostResized(int width, int height) override { SizeMessage(width, height); }
+    void hostMoved(int left, int top) override {
+        m_left = left;
+        m_top = top;
+    }
     void hostRunHandOvers() override { runPendingHandOvers(); }
     void hostMouseEntered() override {
         if (OnMouseEnter) OnMouseEnter(*this);
@@ -187,9 +250,22 @@ private:
     void hostMouseLeft() override {
         if (OnMouseLeave) OnMouseLeave(*this);
     }
+    void hostMouseDown(platform::MouseButton button, platform::ShiftState shift, int x,
+                       int y) override;
+    void hostMouseMove(platform::ShiftState shift, int x, int y) override;
+    void hostMouseUp(platform::MouseButton button, platform::ShiftState shift, int x,
+                     int y) override;
+    void hostAttached(platform::ControlSurface* surface) override { setSurface(surface); }
+    void hostDetached(platform::ControlSurface& surface) override {
+        if (m_surface == &surface) setSurface(nullptr);
+    }
 
+    // Expires when the control is destroyed (see EventGuard).
+    const std::shared_ptr<const char> m_lifeline = std::make_shared<const char>();
+    // Counts Execute calls that began a transition.
+    std::uint64_t m_transition = 0;
     platform::ControlSurface* m_surface = nullptr;
-    HandOver m_handOver;
+    const std::shared_ptr<HandOver> m_handOver = std::make_shared<HandOver>();
 
     TPicture m_picture;
     TPicture m_bgPicture;
@@ -210,6 +286,10 @@ private:
     raster::ColorRef m_color = 0xffffff;
     bool m_transparentPaint = false;
     raster::ColorRef m_transparentColor = 0;
+    bool m_enabled = true;
+    bool m_visible = true;
+    bool m_clicked = false;  // a left press on the control waits for its release
+    std::uint64_t m_viewAssemblies = 0;
 
     int m_left = 0;
     int m_top = 0;
@@ -218,9 +298,7 @@ private:
     bool m_alignClient = false;
 
     raster::Bitmap m_screenBitmap;
-    std::unique_ptr<TAnimateThread> m_worker;
-    // Workers that ran Finish and are ending; joined once they have.
-    std::vector<std::unique_ptr<TAnimateThread>> m_retiredWorkers;
+    std::shared_ptr<TAnimateThread> m_worker;
     bool m_painting = false;
     raster::Bitmap32 m_paintBuffer;
     std::atomic<bool> m_stopping{false};

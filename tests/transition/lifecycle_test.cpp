@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <chrono>
+#include <thread>
 #include <memory>
 
 #include "control_fixture.h"
@@ -256,6 +260,160 @@ TEST(VantuscreenTest, StylesPastTheLastDrawTheOldViewOnly) {
     EXPECT_TRUE(isSolid(rig.control.ScreenBitmap(), kOld));
     EXPECT_TRUE(rig.surface.log.empty());  // nothing marked, nothing repainted
     rig.control.Stop();
+}
+
+TEST(VantuscreenTest, NewControlHasItsDefaults) {
+    TVantuscreen control;
+    EXPECT_EQ(control.Style(), 101);
+    EXPECT_EQ(control.Step(), 4);
+    EXPECT_EQ(control.Delay(), 30);
+    EXPECT_EQ(control.BgMode(), bmTiled);
+    EXPECT_TRUE(control.AutoSize());
+    EXPECT_TRUE(control.Threaded());
+    EXPECT_EQ(control.ThreadPriority(), TThreadPriority::Normal);
+    EXPECT_EQ(control.Width(), 100);
+    EXPECT_EQ(control.Height(), 100);
+    EXPECT_EQ(control.Progress(), 0);
+    EXPECT_FALSE(control.Busy() || control.Manual() || control.Reverse() || control.Center() ||
+                 control.Stretch() || control.StretchFine());
+    EXPECT_TRUE(control.Enabled() && control.Visible());
+    EXPECT_TRUE(control.ScreenBitmap().isEmpty());
+    EXPECT_EQ(control.Worker(), nullptr);
+}
+
+TEST(VantuscreenTest, FailedExecuteReleasesTheBitmapsAndPassesTheErrorOn) {
+    // A failure while preparing (the first frame of a reverse run) and one while pacing
+    // without a worker.
+    struct Case {
+        const char* name;
+        bool reverse;
+        int failingProgress;
+    };
+    for (const Case c : {Case{"preparing", true, 100}, Case{"pacing", false, 60}}) {
+        Rig rig(false);
+        rig.control.setReverse(c.reverse);
+        rig.control.OnProgress = [&](TCustomVantuscreen& control) {
+            if (control.Progress() == c.failingProgress) throw std::runtime_error(c.name);
+        };
+        rig.control.setPicture(solidBitmap(8, 6, kNew));
+        try {
+            rig.control.Execute();
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), c.name);
+        }
+        EXPECT_FALSE(rig.control.Busy()) << c.name;
+        EXPECT_EQ(rig.control.OldBitmap(), nullptr);
+        EXPECT_EQ(rig.control.NewBitmap(), nullptr);
+        EXPECT_EQ(rig.completions, 0);
+        // The next Execute runs as usual.
+        rig.control.OnProgress = nullptr;
+        rig.control.setReverse(false);
+        rig.runToEnd();
+        EXPECT_EQ(rig.completions, 1) << c.name;
+    }
+}
+
+TEST(VantuscreenTest, FramesStartAtLeastDelayApartInBothPacings) {
+    using Clock = std::chrono::steady_clock;
+    for (const bool threaded : {false, true}) {
+        Rig rig(threaded, 20);
+        rig.control.setDelay(25);
+        std::vector<Clock::time_point> starts;
+        rig.control.OnBeforeNewFrame = [&](auto&, auto&, auto&) { starts.push_back(Clock::now()); };
+        rig.control.setPicture(solidBitmap(8, 6, kNew));
+        rig.runToEnd();
+        ASSERT_EQ(starts.size(), 5u);
+        for (std::size_t i = 1; i < starts.size(); ++i) {
+            // Frames start Delay apart; the event comes a little into its frame (at most a
+            // few microseconds, more under a sanitizer).
+            EXPECT_GE(starts[i] - starts[i - 1], std::chrono::milliseconds(24))
+                << "threaded " << threaded << " frame " << i;
+        }
+    }
+}
+
+TEST(VantuscreenTest, StopDuringAnUnthreadedRunEndsItWithoutCompletion) {
+    // Stop comes while the pacing handles messages: here, from a frame event.
+    Rig rig(false, 10);
+    rig.control.OnProgress = [&](TCustomVantuscreen& c) {
+        rig.progress.push_back(c.Progress());
+        if (c.Progress() == 30) c.Stop();
+    };
+    rig.control.setPicture(solidBitmap(8, 6, kNew));
+    rig.control.Execute();  // returns once the run has ended
+    EXPECT_EQ(rig.progress, (std::vector<int>{10, 20, 30}));
+    EXPECT_FALSE(rig.control.Busy());
+    EXPECT_EQ(rig.control.NewBitmap(), nullptr);
+    EXPECT_EQ(rig.completions, 0);
+}
+
+TEST(VantuscreenTest, LibraryStyleFrameMarksThePictureAndWaitsForTheNextPaint) {
+    Rig rig(false);
+    auto& log = rig.surface.log;
+    rig.control.setStyle(130);
+    rig.control.setManual(true);
+    rig.control.OnBeforeNewFrame = [&](auto&, auto&, auto&) { log.push_back("before"); };
+    rig.control.OnAfterNewFrame = [&](auto&, auto&, auto&) { log.push_back("after"); };
+    rig.control.OnProgress = [&](auto& c) { log.push_back("progress " + std::to_string(c.Progress())); };
+    rig.control.setPicture(solidBitmap(12, 10, kNew));
+    rig.control.Execute();
+    log.clear();
+    rig.control.setProgress(50);
+    EXPECT_EQ(log, (std::vector<std::string>{"before", "invalidate 0,0,12,10", "after",
+                                             "progress 50"}));
+    EXPECT_FALSE(isSolid(rig.control.ScreenBitmap(), kNew));
+    rig.control.Stop();
+}
+
+TEST(VantuscreenTest, WritesBetweenTheLastTickAndItsFinishDoNotResumeTheRun) {
+    // The worker's Finish is queued after its last Tick; what is written before it runs
+    // leaves the ending alone (only a Manual switched on and off again resumes pacing).
+    struct Case {
+        const char* name;
+        std::function<void(TCustomVantuscreen&)> write;
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        {"Reverse", [](TCustomVantuscreen& c) { c.setReverse(true); }, {30, 60, 90, 100}},
+        {"Progress", [](TCustomVantuscreen& c) { c.setProgress(50); }, {30, 60, 90, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        Rig rig(true);
+        rig.control.setPicture(solidBitmap(8, 6, kNew));
+        rig.control.Execute();
+        rig.control.serviceUntil([&] { return !rig.progress.empty() && rig.progress.back() == 100; });
+        c.write(rig.control);
+        rig.control.serviceUntil([&] { return !rig.control.Busy(); });
+        EXPECT_EQ(rig.progress, c.frames) << c.name;
+        EXPECT_EQ(rig.completions, 1) << c.name;
+        EXPECT_EQ(rig.control.Worker(), nullptr);
+    }
+}
+
+TEST(VantuscreenTest, ADetachedSurfaceIsNoLongerWokenWhenSetSurfaceReturns) {
+    // A host whose wake-up takes a while, and which records a wake-up that is still going on
+    // after the control let it go (its owner would free it then).
+    struct SlowWakeSurface : RecordingSurface {
+        void wakeUi() override {
+            waking = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (detached) wokenAfterDetach = true;
+        }
+        std::atomic<bool> waking{false};
+        std::atomic<bool> detached{false};
+        std::atomic<bool> wokenAfterDetach{false};
+    };
+    SlowWakeSurface surface;
+    TVantuscreen control;
+    control.setSurface(&surface);
+    control.setPicture(solidBitmap(8, 8, kNew));
+    control.Execute();
+    while (!surface.waking) std::this_thread::yield();
+    control.setSurface(nullptr);
+    surface.detached = true;
+    control.Stop();
+    EXPECT_FALSE(surface.wokenAfterDetach);
 }
 
 }  // namespace

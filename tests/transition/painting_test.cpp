@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "control_fixture.h"
 
 namespace transition {
@@ -98,6 +100,90 @@ TEST(PaintingTest, ViewIsAssembledFromColourBackgroundAndFrame) {
     shown.control.PaintMessage(nullptr);
     EXPECT_EQ(view.pixelColor(0, 0), 0xff0000u);
     EXPECT_EQ(view.pixelColor(19, 9), 0xff0000u);
+}
+
+TEST(PaintingTest, TiledAndStretchedBackgroundsFillTheView) {
+    // A 2 x 2 tile: red, green on its top row, blue, white below.
+    raster::Bitmap tile(2, 2);
+    tile.setPixelColor(0, 0, 0x0000ff);
+    tile.setPixelColor(1, 0, 0x00ff00);
+    tile.setPixelColor(0, 1, 0xff0000);
+    tile.setPixelColor(1, 1, 0xffffff);
+    struct Case {
+        TBackgroundMode mode;
+        int x, y;
+        raster::ColorRef color;
+    };
+    const Case cases[] = {
+        // Tiled from the top-left corner; the last tile is cut at the edge (7 x 5 view).
+        {bmTiled, 0, 0, 0x0000ff}, {bmTiled, 3, 0, 0x00ff00}, {bmTiled, 4, 3, 0xff0000},
+        {bmTiled, 5, 3, 0xffffff}, {bmTiled, 6, 4, 0x0000ff},
+        // Stretched over the whole view: each tile pixel becomes a block of it.
+        {bmStretched, 0, 0, 0x0000ff}, {bmStretched, 2, 1, 0x0000ff}, {bmStretched, 6, 0, 0x00ff00},
+        {bmStretched, 0, 4, 0xff0000}, {bmStretched, 6, 4, 0xffffff},
+    };
+    for (const Case& c : cases) {
+        RecordingSurface surface;
+        TVantuscreen control;
+        control.setSurface(&surface);
+        control.setBounds(0, 0, 7, 5);
+        control.setBgPicture(tile);
+        control.setBgMode(c.mode);
+        control.PaintMessage(nullptr);
+        EXPECT_EQ(control.PaintBuffer().pixelColor(c.x, c.y), c.color)
+            << "mode " << c.mode << " at " << c.x << "," << c.y;
+    }
+}
+
+TEST(PaintingTest, PropertyWritesAskForARepaintUnlessAPaintIsUnderWay) {
+    // Each write changes its property; the view is repainted as a whole.
+    struct Case {
+        const char* name;
+        std::function<void(TCustomVantuscreen&)> write;
+    };
+    const Case cases[] = {
+        {"Center", [](auto& c) { c.setCenter(true); }},
+        {"Stretch", [](auto& c) { c.setStretch(true); }},
+        {"StretchFine", [](auto& c) { c.setStretchFine(true); }},
+        {"BgMode", [](auto& c) { c.setBgMode(bmCentered); }},
+        {"BgPicture", [](auto& c) { c.setBgPicture(solidBitmap(2, 2, 0xff0000)); }},
+        {"Color", [](auto& c) { c.setColor(0x123456); }},
+        {"TransparentPaint", [](auto& c) { c.setTransparentPaint(true); }},
+        {"size", [](auto& c) { c.setBounds(0, 0, 30, 20); }},
+    };
+    // Writes made while the view is drawn to the screen, as a handler of the paint would.
+    struct WritingDevice : platform::PaintDevice {
+        void drawView(const platform::ViewPixels&, const platform::PixelRect&, bool) override {
+            if (write) write(*control);
+        }
+        TCustomVantuscreen* control = nullptr;
+        std::function<void(TCustomVantuscreen&)> write;
+    };
+    const auto repaintRequests = [](const std::vector<std::string>& log) {
+        std::vector<std::string> requests;
+        for (const std::string& entry : log) {
+            if (entry.starts_with("invalidate")) requests.push_back(entry);
+        }
+        return requests;
+    };
+    for (const Case& c : cases) {
+        for (const bool painting : {false, true}) {
+            Shown shown(40, 30, 8, 6);
+            shown.control.setBgPicture(solidBitmap(2, 2, 0x00ff00));
+            shown.surface.log.clear();
+            if (painting) {
+                WritingDevice device;
+                device.control = &shown.control;
+                device.write = c.write;
+                shown.control.PaintMessage(&device);
+                EXPECT_TRUE(repaintRequests(shown.surface.log).empty()) << c.name << " while painting";
+            } else {
+                c.write(shown.control);
+                EXPECT_EQ(repaintRequests(shown.surface.log), std::vector<std::string>{"invalidateAll"})
+                    << c.name;
+            }
+        }
+    }
 }
 
 TEST(PaintingTest, SnapshotOfAStretchedViewIsTakenAtThePictureSize) {

@@ -1,32 +1,15 @@
 // The control hosted in a real Qt widget, paced by a real worker through the Qt event loop.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QTimer>
 
-#include <cstdlib>
-
-#include "control_fixture.h"
-#include "platform/qt/control_widget.h"
+#include "qt_host_fixture.h"
 
 namespace transition {
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "qt_host_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        // Other tests of this program may have made the one application object already.
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            return existing;
-        }
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+using testing::application;
 
 TEST(QtHostTest, ThreadedTransitionEndsOnTheNewPictureInTheWidget) {
     QApplication& app = application();

@@ -2,27 +2,87 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
 
+#include <vector>
+
 namespace platform {
 
-ControlWidget::ControlWidget(QWidget* parent) : QWidget(parent) {
+// The receiver of a widget's wake-ups. Queued calls to a deleted receiver are dropped by Qt;
+// this one is deleted later than its widget, so a hand-over that deletes the widget does not
+// pull the receiver of the running call away.
+class ControlWaker : public QObject {
+public:
+    explicit ControlWaker(ControlWidget* widget) : widget(widget) {}
+    ControlWidget* widget;  // null once the widget is gone
+};
+
+namespace {
+
+MouseButton buttonOf(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::RightButton: return MouseButton::Right;
+        case Qt::MiddleButton: return MouseButton::Middle;
+        default: return MouseButton::Left;
+    }
+}
+
+ShiftState shiftOf(const QMouseEvent& event) {
+    ShiftState shift = 0;
+    const Qt::KeyboardModifiers keys = event.modifiers();
+    if (keys & Qt::ShiftModifier) shift |= kShiftKey;
+    if (keys & Qt::AltModifier) shift |= kAltKey;
+    if (keys & Qt::ControlModifier) shift |= kCtrlKey;
+    const Qt::MouseButtons buttons = event.buttons();
+    if (buttons & Qt::LeftButton) shift |= kLeftButton;
+    if (buttons & Qt::RightButton) shift |= kRightButton;
+    if (buttons & Qt::MiddleButton) shift |= kMiddleButton;
+    return shift;
+}
+
+bool handledButton(Qt::MouseButton button) {
+    return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
+}
+
+}  // namespace
+
+ControlWidget::ControlWidget(QWidget* parent) : QWidget(parent), m_waker(new ControlWaker(this)) {
     // The control paints every pixel it covers; nothing needs erasing underneath.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // The control reports every move over it, not only those with a button held.
+    setMouseTracking(true);
+}
+
+ControlWidget::~ControlWidget() {
+    // Letting the control go waits for a wake-up that a worker may be making right now.
+    setControl(nullptr);
+    m_waker->widget = nullptr;
+    m_waker->deleteLater();
 }
 
 void ControlWidget::setControl(HostedControl* control) {
+    if (control == m_control) return;
+    if (HostedControl* previous = m_control) {
+        m_control = nullptr;
+        previous->hostDetached(*this);
+    }
     m_control = control;
-    if (m_control) m_control->hostResized(width(), height());
+    if (!m_control) return;
+    m_control->hostAttached(this);
+    m_control->hostMoved(geometry().x(), geometry().y());
+    m_control->hostResized(width(), height());
 }
 
 bool ControlWidget::isUiThread() const { return QThread::currentThread() == thread(); }
 
 void ControlWidget::invalidate(const PixelRect& r) {
-    const QRect rect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    // The control marks its rectangles where it lies in the parent.
+    const QRect rect =
+        QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)).translated(-geometry().topLeft());
     if (rect.isEmpty()) return;
     m_marked += rect;
     update(rect);
@@ -43,19 +103,41 @@ void ControlWidget::repaintNow() {
 void ControlWidget::processEvents() { QCoreApplication::processEvents(); }
 
 void ControlWidget::wakeUi() {
+    ControlWaker* waker = m_waker;
     QMetaObject::invokeMethod(
-        this, [this] { if (m_control) m_control->hostRunHandOvers(); }, Qt::QueuedConnection);
+        waker, [waker] { if (waker->widget) waker->widget->runHandOvers(); },
+        Qt::QueuedConnection);
+}
+
+void ControlWidget::runHandOvers() {
+    // The hand-over may delete this widget: nothing of it is touched afterwards.
+    if (m_control) m_control->hostRunHandOvers();
 }
 
 void ControlWidget::setClientSize(int width, int height) { resize(width, height); }
 
+void ControlWidget::setControlBounds(int left, int top, int width, int height) {
+    setGeometry(left, top, width, height);
+}
+
+void ControlWidget::setControlEnabled(bool on) { setEnabled(on); }
+
+void ControlWidget::setControlVisible(bool on) { setVisible(on); }
+
+void ControlWidget::controlDetached(HostedControl& control) {
+    if (m_control == &control) m_control = nullptr;
+}
+
 void ControlWidget::paintEvent(QPaintEvent* event) {
     if (!m_control) return;
+    std::vector<PixelRect> clips;
+    clips.reserve(std::size_t(event->region().rectCount()));
+    for (const QRect& r : event->region()) {
+        clips.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    }
     QPainter painter(this);
     m_painter = &painter;
-    for (const QRect& r : event->region()) {
-        m_control->hostPaint(*this, {r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    }
+    m_control->hostPaint(*this, clips);
     m_painter = nullptr;
 }
 
@@ -80,6 +162,11 @@ void ControlWidget::resizeEvent(QResizeEvent* event) {
     if (m_control) m_control->hostResized(width(), height());
 }
 
+void ControlWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (m_control) m_control->hostMoved(geometry().x(), geometry().y());
+}
+
 void ControlWidget::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     if (m_control) m_control->hostMouseEntered();
@@ -88,6 +175,31 @@ void ControlWidget::enterEvent(QEnterEvent* event) {
 void ControlWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     if (m_control) m_control->hostMouseLeft();
+}
+
+void ControlWidget::mousePressEvent(QMouseEvent* event) {
+    if (!m_control || !handledButton(event->button())) return QWidget::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    m_control->hostMouseDown(buttonOf(event->button()), shiftOf(*event), at.x(), at.y());
+}
+
+void ControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!m_control || !handledButton(event->button())) return QWidget::mouseDoubleClickEvent(event);
+    const QPoint at = event->position().toPoint();
+    m_control->hostMouseDown(buttonOf(event->button()), shiftOf(*event) | kDoubleClick, at.x(),
+                             at.y());
+}
+
+void ControlWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_control) return QWidget::mouseMoveEvent(event);
+    const QPoint at = event->position().toPoint();
+    m_control->hostMouseMove(shiftOf(*event), at.x(), at.y());
+}
+
+void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_control || !handledButton(event->button())) return QWidget::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    m_control->hostMouseUp(buttonOf(event->button()), shiftOf(*event), at.x(), at.y());
 }
 
 }  // namespace platform

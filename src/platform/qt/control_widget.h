@@ -7,15 +7,23 @@
 
 namespace platform {
 
-// A Qt widget that hosts a windowless control: it passes its paint, size and mouse events on,
-// marks the control's changed rectangles for repainting, and runs the control's hand-overs on
-// the user-interface thread when a worker asks for them.
+class ControlWaker;
+
+// A Qt widget that hosts a windowless control: it passes its paint, size, position and mouse
+// events on, marks the control's changed rectangles for repainting, and runs the control's
+// hand-overs on the user-interface thread when a worker asks for them.
+//
+// Widget and control may be destroyed in either order, also while a threaded transition runs:
+// each tells the other. The widget may also be deleted from a handler of the control's
+// hand-overs (OnComplete); from its own input events, as any Qt widget, only by deleteLater.
 class ControlWidget : public QWidget, public ControlSurface, private PaintDevice {
     Q_OBJECT
 public:
     explicit ControlWidget(QWidget* parent = nullptr);
+    ~ControlWidget() override;
 
-    // The control must outlive the widget, or be detached first with setControl(nullptr).
+    // Hosts `control` (attaching it to this widget as its surface), or none. A control hosted
+    // before is let go.
     void setControl(HostedControl* control);
 
     // ControlSurface
@@ -26,17 +34,31 @@ public:
     void processEvents() override;
     void wakeUi() override;
     void setClientSize(int width, int height) override;
+    void setControlBounds(int left, int top, int width, int height) override;
+    void setControlEnabled(bool on) override;
+    void setControlVisible(bool on) override;
+    void controlDetached(HostedControl& control) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    friend class ControlWaker;
     void drawView(const ViewPixels& view, const PixelRect& clip, bool transparent) override;
+    void runHandOvers();
 
     HostedControl* m_control = nullptr;
+    // Receives the wake-ups; outlives the widget until the event loop next runs, so that a
+    // hand-over may delete the widget.
+    ControlWaker* m_waker = nullptr;
     QRegion m_marked;
     QPainter* m_painter = nullptr;
 };
