@@ -26,8 +26,8 @@ namespace {
 constexpr const char* kMakerWebsite = "http://www.vantuware.com/";
 
 // Colours of the form, as Windows colours.
-constexpr settings::TColor kShapeColor = 8421440;     // the outline around the title area
-constexpr settings::TColor kLinkColor = 16725815;     // the author's link labels
+constexpr settings::TColor kShapeColor = 8421440;      // the outline around the title area
+constexpr settings::TColor kLinkColor = 16725815;      // the author's link labels
 constexpr settings::TColor kPoweredByColor = 8421504;  // grey
 
 constexpr int kTitlePixelHeight = 19;
@@ -67,9 +67,9 @@ QIcon swatch(settings::TColor color) {
 }  // namespace
 
 TDistributeConfigForm::TDistributeConfigForm(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TDistributeConfigForm>()), m_save([] {
-          return settings::SaveSettings();
-      }) {
+    : QDialog(parent),
+      ui(std::make_unique<Ui::TDistributeConfigForm>()),
+      m_save([] { return settings::SaveSettings(); }) {
     platform::registerWindowsFonts();
     ui->setupUi(this);
     // A dialog border with the close box only, the client area of a fixed size.
@@ -256,8 +256,8 @@ void TDistributeConfigForm::TextWebsiteClick(QLabel* label) {
 void TDistributeConfigForm::fillColorPicker() {
     QComboBox* picker = ui->BackcolorCb;
     for (const NamedColor& entry : NamedColors()) {
-        picker->addItem(swatch(entry.color), QString::fromLatin1(entry.name.data(),
-                                                                 qsizetype(entry.name.size())),
+        picker->addItem(swatch(entry.color),
+                        QString::fromLatin1(entry.name.data(), qsizetype(entry.name.size())),
                         int(entry.color));
     }
     // The last entry holds a colour the list does not name; choosing it asks for one.

@@ -48,7 +48,7 @@ struct LinkText {
 // The state of every control when the dialog opens.
 struct FormView {
     std::string title;
-    LinkText author;   // a mail link when the saver names both a web page and a mail address
+    LinkText author;  // a mail link when the saver names both a web page and a mail address
     LinkText website;
     bool authorOnWebsiteLine = false;  // neither a web page nor a mail address to show
 

@@ -9,12 +9,12 @@ namespace dialog {
 // The text of the "Readme" page.
 struct ReadmeText {
     enum class Source {
-        Missing,     // no readme: the page stays empty
-        Utf8,        // valid UTF-8 (a byte-order mark dropped)
-        Utf16,       // UTF-16 with its byte-order mark, as Notepad saves "Unicode"
-        Gbk,         // the Chinese code page 936 (GB2312 and its GBK extension)
-        Cp1252,      // Windows-1252, the last resort that decodes every byte
-        Notice,      // not shown: too large, not text, not a regular file, or unreadable
+        Missing,  // no readme: the page stays empty
+        Utf8,     // valid UTF-8 (a byte-order mark dropped)
+        Utf16,    // UTF-16 with its byte-order mark, as Notepad saves "Unicode"
+        Gbk,      // the Chinese code page 936 (GB2312 and its GBK extension)
+        Cp1252,   // Windows-1252, the last resort that decodes every byte
+        Notice,   // not shown: too large, not text, not a regular file, or unreadable
     };
     Source source = Source::Missing;
     std::string utf8;  // what the page shows

@@ -186,7 +186,8 @@ BoundedFileContents readRegularFile(const std::string& path, std::size_t maxByte
     result.bytes.resize(std::size_t(st.st_size) + 1);
     std::size_t filled = 0;
     while (filled < result.bytes.size()) {
-        const ssize_t n = ::read(fd.get(), result.bytes.data() + filled, result.bytes.size() - filled);
+        const ssize_t n =
+            ::read(fd.get(), result.bytes.data() + filled, result.bytes.size() - filled);
         if (n == 0)
             break;
         if (n < 0) {

@@ -15,13 +15,13 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -187,7 +187,8 @@ TEST_F(ConfigFormTest, OpensOnTheFileValues) {
     EXPECT_TRUE(child<QLabel>("Textavantu")->isVisible());
     EXPECT_EQ(form->windowTitle(), "Image Saver Setting");
     EXPECT_EQ(form->size(), QSize(438, 334));
-    EXPECT_EQ(child<QCheckBox>("ShowCursorCheck")->text(), "Show mouse cursor && Ignore mouse events");
+    EXPECT_EQ(child<QCheckBox>("ShowCursorCheck")->text(),
+              "Show mouse cursor && Ignore mouse events");
     EXPECT_TRUE(child<QPushButton>("BtnOK")->isDefault());
     // The form's fonts through the substitutes of the Windows faces, where installed.
     if (QFontDatabase::families().contains("Comic Neue"))
@@ -220,9 +221,9 @@ TEST_F(ConfigFormTest, OkWritesTheFileKeyByKeyAndKeepsWhatItDoesNotKnow) {
     EXPECT_EQ(form->result(), QDialog::Accepted);
 
     const std::map<std::pair<std::string, std::string>, std::string> changed = {
-        {{"Set", "ImageSize"}, "2"},          {{"Set", "RandomImage"}, "0"},
-        {{"Set", "ImageInterval"}, "45"},     {{"Set", "BackgroundColor"}, "8388608"},
-        {{"Set", "EffectSpeed2"}, "5"},       {{"Set", "OnlyEscKeyExit"}, "1"},
+        {{"Set", "ImageSize"}, "2"},      {{"Set", "RandomImage"}, "0"},
+        {{"Set", "ImageInterval"}, "45"}, {{"Set", "BackgroundColor"}, "8388608"},
+        {{"Set", "EffectSpeed2"}, "5"},   {{"Set", "OnlyEscKeyExit"}, "1"},
         {{"Caption", "ForceHide"}, "1"},
     };
     settings::ProfileFile before(temp / "before.002");
@@ -317,16 +318,16 @@ TEST_F(ConfigFormTest, CancelCloseBoxAndEscSaveNothing) {
 }
 
 TEST_F(ConfigFormTest, LinksOpenThroughTheDesktop) {
-    writeSettings("[Set]\nWebsite=HTTP://www.example.org/\nScrEmail=ann@example.org?attach=x\n"
-                  "Author=Ann\n");
+    writeSettings(
+        "[Set]\nWebsite=HTTP://www.example.org/\nScrEmail=ann@example.org?attach=x\n"
+        "Author=Ann\n");
     open();
     UrlRecorder recorder;
     for (const char* name : {"WebsiteLabel", "AuthorLabel", "TextWebsite", "title_label"})
         QTest::mouseClick(child<QLabel>(name), Qt::LeftButton);
-    EXPECT_EQ(recorder.opened,
-              (std::vector<std::string>{"http://www.example.org/",
-                                        "mailto:ann@example.org%3Fattach=x",
-                                        "http://www.vantuware.com/"}));
+    EXPECT_EQ(recorder.opened, (std::vector<std::string>{"http://www.example.org/",
+                                                         "mailto:ann@example.org%3Fattach=x",
+                                                         "http://www.vantuware.com/"}));
     EXPECT_EQ(child<QLabel>("WebsiteLabel")->text(), "www.example.org/");
 }
 
@@ -434,7 +435,8 @@ private:
 
 TEST_F(ConfigFormTest, UnwritableSettingsFileKeepsTheDialogOpenAndTheOldFileWhole) {
     enum class Trouble { FolderInPlace, ReadOnlyFolder, FullDisk };
-    for (const Trouble trouble : {Trouble::FolderInPlace, Trouble::ReadOnlyFolder, Trouble::FullDisk}) {
+    for (const Trouble trouble :
+         {Trouble::FolderInPlace, Trouble::ReadOnlyFolder, Trouble::FullDisk}) {
         SCOPED_TRACE(int(trouble));
         if (trouble == Trouble::FolderInPlace) {
             temp.makeFolder("saver/My Saver.002");
@@ -470,8 +472,9 @@ TEST_F(ConfigFormTest, UnwritableSettingsFileKeepsTheDialogOpenAndTheOldFileWhol
         if (trouble != Trouble::FolderInPlace) {
             pressOk();
             EXPECT_EQ(form->result(), QDialog::Accepted);
-            EXPECT_EQ(settings::ProfileFile(settings::SettingsFileName).readValue("Set", "ImageSize"),
-                      "2");
+            EXPECT_EQ(
+                settings::ProfileFile(settings::SettingsFileName).readValue("Set", "ImageSize"),
+                "2");
         }
         form.reset();
         settings::SettingsFile.reset();
@@ -484,7 +487,8 @@ TEST_F(ConfigFormTest, RunSettingsDialogReturnsWhenOkSaved) {
     settings::LoadAllSettings();
     QTimer presser;
     QObject::connect(&presser, &QTimer::timeout, [] {
-        if (auto* dialog = qobject_cast<TDistributeConfigForm*>(QApplication::activeModalWidget())) {
+        if (auto* dialog =
+                qobject_cast<TDistributeConfigForm*>(QApplication::activeModalWidget())) {
             QTest::mouseClick(dialog->findChild<QPushButton*>("BtnOK"), Qt::LeftButton);
         }
     });
@@ -497,7 +501,10 @@ TEST_F(ConfigFormTest, RunSettingsDialogReturnsWhenOkSaved) {
 // Every caption fits its control in the dialog's font, and no control leaves its page.
 TEST_F(ConfigFormTest, EveryPageShowsItsControlsWhole) {
     writeSettings(kSettings);
-    writeReadme("Harbour Lights\r\n\r\nA saver of the harbour at night.\r\n");
+    // GB2312: "Harbour lights" in Chinese, then English lines.
+    writeReadme(
+        "\xB8\xDB\xBF\xDA\xB5\xC6\xB9\xE2\r\n\r\nHarbour Lights: a saver of the harbour "
+        "at night, with music.\r\n");
     open();
     auto* pages = child<QTabWidget>("PageControl1");
     const char* shots = std::getenv("IMAGESAVER_DIALOG_SHOTS");

@@ -20,14 +20,18 @@ TEST(DecodeReadme, Utf8ThenGbkThenWindows1252) {
         std::string text;
     } cases[] = {
         {"plain ASCII with CRLF", "Hello\r\nWorld\r\n", Source::Utf8, "Hello\r\nWorld\r\n"},
-        {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e \xE4\xBD\xA0\xE5\xA5\xBD", Source::Utf8,
-         "Gr\xC3\xBC\xC3\x9F" "e \xE4\xBD\xA0\xE5\xA5\xBD"},
+        {"UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE4\xBD\xA0\xE5\xA5\xBD",
+         Source::Utf8,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE4\xBD\xA0\xE5\xA5\xBD"},
         {"UTF-8 with its mark", "\xEF\xBB\xBFread me", Source::Utf8, "read me"},
         {"GB2312", "\xD6\xD0\xCE\xC4\xCB\xB5\xC3\xF7\r\n", Source::Gbk,
-         "\xE4\xB8\xAD\xE6\x96\x87\xE8\xAF\xB4\xE6\x98\x8E\r\n"},  // 中文说明
+         "\xE4\xB8\xAD\xE6\x96\x87\xE8\xAF\xB4\xE6\x98\x8E\r\n"},        // 中文说明
         {"GBK beyond GB2312", "\x81\x40", Source::Gbk, "\xE4\xB8\x82"},  // 丂
-        {"Windows-1252: a lead byte before a blank is no GBK", "caf\xE9 au lait",
-         Source::Cp1252, "caf\xC3\xA9 au lait"},
+        {"Windows-1252: a lead byte before a blank is no GBK", "caf\xE9 au lait", Source::Cp1252,
+         "caf\xC3\xA9 au lait"},
         {"Windows-1252: a last lone lead byte", "na\xEFve caf\xE9", Source::Cp1252,
          "na\xC3\xAFve caf\xC3\xA9"},
         {"UTF-16 little-endian with its mark", "\xFF\xFEH\0i\0\n\0"s, Source::Utf16, "Hi\n"},
@@ -47,8 +51,8 @@ TEST(DecodeReadme, BinaryGivesANotice) {
         "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s,
         "text with one \0 byte"s,
         std::string(64, '\x01') + "abc",
-        "\xFF\xFEH\0\0\0"s,  // UTF-16 holding a zero character
-        "\xFF\xFEH\0i"s,     // UTF-16 of odd length
+        "\xFF\xFEH\0\0\0"s,           // UTF-16 holding a zero character
+        "\xFF\xFEH\0i"s,              // UTF-16 of odd length
         "\xFF\xFE\x00\xD8\x41\x00"s,  // unpaired surrogate
     };
     for (const std::string& bytes : cases) {

@@ -17,20 +17,20 @@ TEST(CodePages, Utf8IsWellFormedOnlyInShortestForms) {
     } cases[] = {
         {"", true},
         {"plain", true},
-        {"\xC3\xA9", true},                  // é
-        {"\xE4\xB8\xAD", true},              // 中
-        {"\xF0\x9F\x98\x80", true},          // U+1F600
-        {"\xF4\x8F\xBF\xBF", true},          // U+10FFFF
+        {"\xC3\xA9", true},          // é
+        {"\xE4\xB8\xAD", true},      // 中
+        {"\xF0\x9F\x98\x80", true},  // U+1F600
+        {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
         {"\0"s, true},
-        {"\xC3", false},                     // cut short
-        {"\xC3(", false},                    // no continuation
-        {"\x80", false},                     // lone continuation
-        {"\xC0\xAF", false},                 // overlong '/'
-        {"\xE0\x80\xAF", false},             // overlong '/'
-        {"\xED\xA0\x80", false},             // surrogate D800
-        {"\xF4\x90\x80\x80", false},         // above U+10FFFF
-        {"\xF8\x88\x80\x80\x80", false},     // five-byte form
-        {"caf\xE9", false},                  // Windows-1252
+        {"\xC3", false},                  // cut short
+        {"\xC3(", false},                 // no continuation
+        {"\x80", false},                  // lone continuation
+        {"\xC0\xAF", false},              // overlong '/'
+        {"\xE0\x80\xAF", false},          // overlong '/'
+        {"\xED\xA0\x80", false},          // surrogate D800
+        {"\xF4\x90\x80\x80", false},      // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false},  // five-byte form
+        {"caf\xE9", false},               // Windows-1252
     };
     for (const auto& c : cases)
         EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
@@ -42,11 +42,11 @@ TEST(CodePages, GbkDecodesCompleteSequencesOnly) {
         std::optional<std::string> text;
     } cases[] = {
         {"\xC4\xE3\xBA\xC3, world", "\xE4\xBD\xA0\xE5\xA5\xBD, world"},  // 你好 (GB2312)
-        {"\x81\x40", "\xE4\xB8\x82"},                                      // 丂 (GBK only)
+        {"\x81\x40", "\xE4\xB8\x82"},                                    // 丂 (GBK only)
         {"ascii", "ascii"},
         {"", ""},
-        {"\xC4", std::nullopt},     // a lead byte at the end
-        {"\xC4 x", std::nullopt},   // a lead byte before a blank
+        {"\xC4", std::nullopt},    // a lead byte at the end
+        {"\xC4 x", std::nullopt},  // a lead byte before a blank
         {"\xFF\xFF", std::nullopt},
     };
     for (const auto& c : cases)
@@ -61,7 +61,8 @@ TEST(CodePages, GbkDecodesCompleteSequencesOnly) {
 }
 
 TEST(CodePages, Windows1252HasACharacterForEveryByte) {
-    EXPECT_EQ(cp1252ToUtf8("caf\xE9 \x80 \x93q\x94"), "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D");
+    EXPECT_EQ(cp1252ToUtf8("caf\xE9 \x80 \x93q\x94"),
+              "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D");
     // The undefined bytes become the C1 controls of the same value.
     EXPECT_EQ(cp1252ToUtf8("\x81\x8D\x8F\x90\x9D"), "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D");
     std::string all;
