@@ -191,10 +191,12 @@ TEST_F(ConfigFormTest, OpensOnTheFileValues) {
               "Show mouse cursor && Ignore mouse events");
     EXPECT_TRUE(child<QPushButton>("BtnOK")->isDefault());
     // The form's fonts through the substitutes of the Windows faces, where installed.
-    if (QFontDatabase::families().contains("Comic Neue"))
+    if (QFontDatabase::families().contains("Comic Neue")) {
         EXPECT_EQ(QFontInfo(child<QLabel>("title_label")->font()).family(), "Comic Neue");
-    if (QFontDatabase::families().contains("MS Sans Serif"))
+    }
+    if (QFontDatabase::families().contains("MS Sans Serif")) {
         EXPECT_EQ(QFontInfo(form->font()).family(), "MS Sans Serif");
+    }
 }
 
 TEST_F(ConfigFormTest, OkWritesTheFileKeyByKeyAndKeepsWhatItDoesNotKnow) {
