@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -190,6 +191,9 @@ TEST_F(ConfigFormTest, OpensOnTheFileValues) {
     EXPECT_EQ(child<QCheckBox>("ShowCursorCheck")->text(),
               "Show mouse cursor && Ignore mouse events");
     EXPECT_TRUE(child<QPushButton>("BtnOK")->isDefault());
+    // The link labels' hints come up after 100 ms.
+    QLabel* website = child<QLabel>("WebsiteLabel");
+    EXPECT_EQ(website->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, website), 100);
     // The form's fonts through the substitutes of the Windows faces, where installed.
     if (QFontDatabase::families().contains("Comic Neue")) {
         EXPECT_EQ(QFontInfo(child<QLabel>("title_label")->font()).family(), "Comic Neue");
