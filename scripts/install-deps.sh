@@ -11,6 +11,7 @@ packages=(
   qt6-image-formats-plugins qt6-qpa-plugins
   libjpeg62-turbo-dev
   fonts-liberation2 fonts-croscore fonts-dejavu-core fonts-comic-neue fonts-wine
+  fonts-droid-fallback
   clang-14 libclang-rt-14-dev
   libxcb1-dev
   xvfb xauth xdotool x11-utils

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "dialog/config_form.h"
 #include "platform/qt/x11_windows.h"
 #include "shell/fullscreen_form.h"
 #include "shell/music_control.h"
@@ -34,7 +35,8 @@ void ChooseWindowSystem() {
 }
 
 int RunMainWindow(std::int32_t runMode) {
-    if (runMode != rmFullScreen && runMode != rmPreview) return 0;
+    const bool dialog = runMode == rmSettings || runMode == rmConfigure;
+    if (!dialog && runMode != rmFullScreen && runMode != rmPreview) return 0;
     ChooseWindowSystem();
 
     // Qt ends the process when it cannot open its display: find out first.
@@ -51,6 +53,11 @@ int RunMainWindow(std::int32_t runMode) {
     static char name[] = "imagesaver";
     static char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
+    if (dialog) {
+        // OK saves; OK, Cancel and the close box all end the program.
+        dialog::RunSettingsDialog();
+        return 0;
+    }
 
     shell::SilentMusic music;
     std::unique_ptr<QWidget> window;

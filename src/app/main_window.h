@@ -4,8 +4,8 @@
 
 namespace app {
 
-// Creates the application object and the main window of `runMode` (the full-screen saver, the
-// preview inside HostWindow), runs the message loop until that window closes, and returns the
+// Creates the application object and the main window of `runMode` (the settings dialog, the
+// full-screen saver, the preview inside HostWindow), runs the message loop until that window closes, and returns the
 // exit code. A window that cannot be had (no display, a host window that does not exist) ends
 // with one line on stderr and exit code 1.
 int RunMainWindow(std::int32_t runMode);

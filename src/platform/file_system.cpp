@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -145,6 +146,69 @@ FileContents readWholeFile(const std::string& path) {
         result.bytes.append(buffer, std::size_t(n));
     }
     result.status = FileContents::Status::Read;
+    return result;
+}
+
+BoundedFileContents readRegularFile(const std::string& path, std::size_t maxBytes) {
+    using Status = BoundedFileContents::Status;
+    BoundedFileContents result;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        result.status = (path.empty() || errno == ENOENT || errno == ENOTDIR) ? Status::Missing
+                                                                              : Status::Unreadable;
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.status = Status::NotRegular;
+        return result;
+    }
+    // The file may have been swapped for a pipe since: O_NONBLOCK keeps open and read from
+    // waiting, and the type is checked again on the opened file.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
+        result.status = errno == ENOENT ? Status::Missing : Status::Unreadable;
+        return result;
+    }
+    if (::fstat(fd.get(), &st) != 0) {
+        result.status = Status::Unreadable;
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.status = Status::NotRegular;
+        return result;
+    }
+    result.size = std::int64_t(st.st_size);
+    if (std::uint64_t(st.st_size) > maxBytes) {
+        result.status = Status::TooLarge;
+        return result;
+    }
+    // Read at most one byte past the limit: a file that grew meanwhile is still too large.
+    result.bytes.resize(std::size_t(st.st_size) + 1);
+    std::size_t filled = 0;
+    while (filled < result.bytes.size()) {
+        const ssize_t n =
+            ::read(fd.get(), result.bytes.data() + filled, result.bytes.size() - filled);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            result.bytes.clear();
+            result.status = Status::Unreadable;
+            return result;
+        }
+        filled += std::size_t(n);
+        if (filled > maxBytes) {
+            result.bytes.clear();
+            result.status = Status::TooLarge;
+            return result;
+        }
+        if (filled == result.bytes.size() && filled <= maxBytes)
+            result.bytes.resize(std::min(maxBytes + 1, filled * 2));
+    }
+    result.bytes.resize(filled);
+    result.size = std::int64_t(filled);
+    result.status = Status::Read;
     return result;
 }
 

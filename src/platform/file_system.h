@@ -47,6 +47,17 @@ struct FileContents {
 // blocks on a pipe.
 FileContents readWholeFile(const std::string& path);
 
+// A regular file read whole only when it is no larger than a limit. The type is checked before
+// the file is opened, and it is opened without blocking, so a pipe or device is never waited
+// on or read.
+struct BoundedFileContents {
+    enum class Status { Read, Missing, NotRegular, TooLarge, Unreadable };
+    Status status = Status::Missing;
+    std::string bytes;  // only when Read
+    std::int64_t size = 0;  // the file's size when it is a regular file
+};
+BoundedFileContents readRegularFile(const std::string& path, std::size_t maxBytes);
+
 // Replaces the file at `path` by `contents` in one step: the bytes go to a new file in the
 // same folder, which is flushed to disk and renamed over the old one. On any failure the old
 // file stays as it was and no new file is left behind. A link is followed, so the file it

@@ -41,14 +41,17 @@ void ReadSettings() {
         background = DataFolder + background;
 }
 
-void SaveSettings() {
+bool SaveSettings() {
     if (!SettingsFile)
-        return;
+        return false;
+    bool written = true;
     for (const SettingKey& key : SettingKeys()) {
-        if (key.saved && !WriteSettingKey(*SettingsFile, key, SaverSetting))
+        if (key.saved && !WriteSettingKey(*SettingsFile, key, SaverSetting)) {
+            written = false;
             break;
+        }
     }
-    SettingsFile->flush();
+    return SettingsFile->flush() && written;
 }
 
 }  // namespace settings

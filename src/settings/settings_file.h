@@ -13,7 +13,8 @@ void LoadAllSettings();
 void ReadSettings();
 
 // Writes every saved key back to SettingsFile in the table's order, then replaces the file in
-// one step. A failure stops the writing silently; the file on disk stays complete.
-void SaveSettings();
+// one step. A failure stops the writing; the file on disk stays complete. True when every key
+// was written and the file replaced; the caller decides whether to tell the user.
+bool SaveSettings();
 
 }  // namespace settings
