@@ -55,4 +55,21 @@ void ParseCommandLine(const std::vector<std::string>& args, WindowId (*foregroun
     PreviousForegroundWindow = state.PreviousForegroundWindow;
 }
 
+std::optional<WindowId> XScreenSaverWindow(const std::vector<std::string>& args,
+                                           const char* xscreensaverWindow) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-window-id" && i + 1 < args.size()) {
+            const WindowId window = ReadHostWindow(args[i + 1]);
+            if (window != 0) return window;
+        }
+    }
+    for (const std::string& arg : args) {
+        if (arg == "-root" && xscreensaverWindow && *xscreensaverWindow) {
+            const WindowId window = ReadHostWindow(xscreensaverWindow);
+            if (window != 0) return window;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace app

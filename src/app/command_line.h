@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ StartState parseArguments(const std::vector<std::string>& args, WindowId (*foreg
 
 // Sets RunMode, HostWindow and PreviousForegroundWindow from the arguments.
 void ParseCommandLine(const std::vector<std::string>& args, WindowId (*foregroundWindow)());
+
+// The window to draw into when XScreenSaver runs the program as a hack: the id after
+// "-window-id", or with "-root" the id in XSCREENSAVER_WINDOW (`xscreensaverWindow`, may be
+// null). Nothing otherwise; "-root" alone is the ordinary full-screen saver.
+std::optional<WindowId> XScreenSaverWindow(const std::vector<std::string>& args,
+                                           const char* xscreensaverWindow);
 
 // A window number: decimal, or hexadecimal after "$" (also "0x"); 0 when it is not a number.
 // Hexadecimal ids take all 32 bits, as X11 window ids may.

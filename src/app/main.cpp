@@ -1,4 +1,5 @@
 // The saver program: hands the process to the program entry with the real services.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,12 @@ int main(int argc, char** argv) {
         shell::ChangeSaverPassword(std::uint32_t(owner));
     };
     services.runMainWindow = app::RunMainWindow;
+    // Under XScreenSaver: one copy per screen, each drawing into the window it was given.
+    if (const auto window = app::XScreenSaverWindow(args, std::getenv("XSCREENSAVER_WINDOW"))) {
+        services.singleInstance = false;
+        services.runMainWindow = [window = *window](std::int32_t) {
+            return app::RunHackWindow(std::uint32_t(window));
+        };
+    }
     return app::RunProgram(args, services);
 }

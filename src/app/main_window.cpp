@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/command_line.h"
 #include "dialog/config_form.h"
+#include "platform/qt/termination_signals.h"
 #include "platform/qt/x11_windows.h"
+#include "shell/hack_form.h"
 #include "shell/fullscreen_form.h"
 #include "shell/music_control.h"
 #include "shell/preview_form.h"
@@ -27,6 +30,29 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// Qt ends the process when it cannot open its display: find that out first, and whether the
+// window to draw into exists.
+std::optional<int> checkWindowSystem(std::uint32_t foreignWindow, const char* role) {
+    ChooseWindowSystem();
+    std::string error;
+    if (platformIsX11() && !platform::x11::displayAvailable(&error)) {
+        return fail("cannot open a window: " + error);
+    }
+    if (foreignWindow != 0 && !platform::x11::windowSize(foreignWindow)) {
+        return fail(std::string(role) + " " + std::to_string(foreignWindow) + " does not exist");
+    }
+    return std::nullopt;
+}
+
+char g_programName[] = "imagesaver";
+
+// The saver's own arguments are no Qt options: the application sees only the name.
+struct Application {
+    int argc = 1;
+    char* argv[2] = {g_programName, nullptr};
+    QApplication application{argc, argv};
+};
+
 }  // namespace
 
 void ChooseWindowSystem() {
@@ -37,22 +63,11 @@ void ChooseWindowSystem() {
 int RunMainWindow(std::int32_t runMode) {
     const bool dialog = runMode == rmSettings || runMode == rmConfigure;
     if (!dialog && runMode != rmFullScreen && runMode != rmPreview) return 0;
-    ChooseWindowSystem();
+    const auto host = runMode == rmPreview ? std::uint32_t(HostWindow) : 0u;
+    if (const auto failed = checkWindowSystem(host, "the preview's host window")) return *failed;
 
-    // Qt ends the process when it cannot open its display: find out first.
-    std::string error;
-    if (platformIsX11() && !platform::x11::displayAvailable(&error)) {
-        return fail("cannot open a window: " + error);
-    }
-    const auto host = std::uint32_t(HostWindow);
-    if (runMode == rmPreview && host != 0 && !platform::x11::windowSize(host)) {
-        return fail("the preview's host window " + std::to_string(host) + " does not exist");
-    }
-
-    static int argc = 1;
-    static char name[] = "imagesaver";
-    static char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    Application app;
+    platform::QuitOnTerminationSignals();
     if (dialog) {
         // OK saves; OK, Cancel and the close box all end the program.
         dialog::RunSettingsDialog();
@@ -73,6 +88,17 @@ int RunMainWindow(std::int32_t runMode) {
     window->show();
     const int code = QApplication::exec();
     window.reset();
+    return code == 0 ? 0 : 1;
+}
+
+int RunHackWindow(std::uint32_t window) {
+    if (const auto failed = checkWindowSystem(window, "the window")) return *failed;
+    Application app;
+    platform::QuitOnTerminationSignals();
+    shell::THackForm form(window);
+    if (!form.embedded()) return fail("cannot draw into window " + std::to_string(window));
+    form.show();
+    const int code = QApplication::exec();
     return code == 0 ? 0 : 1;
 }
 

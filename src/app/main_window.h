@@ -10,6 +10,10 @@ namespace app {
 // with one line on stderr and exit code 1.
 int RunMainWindow(std::int32_t runMode);
 
+// Runs the whole show inside `window` as an XScreenSaver hack, until the window goes or the
+// process is asked to end (SIGTERM). The same exit codes as RunMainWindow.
+int RunHackWindow(std::uint32_t window);
+
 // Chooses the window system before the application object exists: X11 (through XWayland in a
 // Wayland session), since window ids, stay-on-top and embedding are X11 notions, unless the
 // user asked for another platform.

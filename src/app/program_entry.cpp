@@ -7,7 +7,7 @@ namespace app {
 int RunProgram(const std::vector<std::string>& args, const ProgramServices& services) {
     // Held for the whole life of the process; the kernel releases it when the process ends.
     static platform::InstanceLock guard;
-    if (!guard.acquire(kInstanceName, services.lockFolder)) return 0;
+    if (services.singleInstance && !guard.acquire(kInstanceName, services.lockFolder)) return 0;
 
     ParseCommandLine(args, services.foregroundWindow);
     if (services.loadAllSettings) services.loadAllSettings();

@@ -15,6 +15,8 @@ inline constexpr const char* kInstanceName = "vantuwarescreensaverimage";
 struct ProgramServices {
     // Where the guard's lock file lives; empty for the user's runtime folder.
     std::string lockFolder;
+    // Whether a second copy ends at once (XScreenSaver runs one copy per screen).
+    bool singleInstance = true;
     // The window in front now (0 when unknown).
     WindowId (*foregroundWindow)() = nullptr;
     // Loads every setting and media list.

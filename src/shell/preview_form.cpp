@@ -4,6 +4,7 @@
 #include <QShowEvent>
 
 #include "platform/qt/x11_windows.h"
+#include "shell/host_watch.h"
 #include "shell/run_vantuscreen.h"
 
 namespace shell {
@@ -19,7 +20,10 @@ TPreviewForm::TPreviewForm(std::uint32_t hostWindow) : m_hostWindow(hostWindow) 
     FormCreate();
 }
 
-TPreviewForm::~TPreviewForm() { m_runner.reset(); }
+TPreviewForm::~TPreviewForm() {
+    m_hostWatch.reset();
+    m_runner.reset();
+}
 
 void TPreviewForm::CreateParams() {
     if (m_hostWindow == 0) return;
@@ -39,19 +43,15 @@ void TPreviewForm::FormCreate() {
     const int hostHeight = host ? host->height : 0;
     setGeometry(left, top, hostWidth - left + 10, hostHeight - top + 10);
 
-    // Nothing tells a child that its host is going: look for the host now and then, and end
-    // the program when it is gone, so no preview lingers holding the single-instance guard.
-    m_hostTimer.setInterval(kHostPollMs);
-    QObject::connect(&m_hostTimer, &QTimer::timeout, this, [this] { checkHost(); });
-    m_hostTimer.start();
+    // The program ends when the host goes, so no preview lingers holding the single-instance
+    // guard.
+    m_hostWatch = std::make_unique<HostWatch>(m_hostWindow, nullptr, [this] { hostGone(); });
 }
 
-void TPreviewForm::checkHost() {
-    if (platform::x11::windowSize(m_hostWindow)) return;
-    m_hostTimer.stop();
+void TPreviewForm::hostGone() {
     m_runner.reset();
     hide();
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
 }
 
 void TPreviewForm::showEvent(QShowEvent* event) {

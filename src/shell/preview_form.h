@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -8,6 +7,7 @@
 
 namespace shell {
 
+class HostWatch;
 class TRunVantuscreen;
 
 // The live preview: with a host window it becomes a child of that (foreign X11) window and
@@ -24,9 +24,6 @@ public:
     bool embedded() const { return m_embedded; }
     TRunVantuscreen* runner() const { return m_runner.get(); }
 
-    // How often the host window is looked for.
-    static constexpr int kHostPollMs = 250;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -34,11 +31,11 @@ private:
     void CreateParams();
     void FormCreate();
     void FormShow();
-    void checkHost();
+    void hostGone();
 
     std::uint32_t m_hostWindow;
     bool m_embedded = false;
-    QTimer m_hostTimer;
+    std::unique_ptr<HostWatch> m_hostWatch;
     std::unique_ptr<TRunVantuscreen> m_runner;
 };
 

@@ -29,11 +29,16 @@ protected:
         saver = path("My Saver");
         ASSERT_EQ(::symlink(programPath().c_str(), saver.c_str()), 0);
         writeRedPicture();
-        std::ofstream(path("My Saver.002"))
-            << "[Set]\nuseeffects=10,\nImageInterval=30\nEffectSpeed2=1\nBackgroundColor=0\n"
-               "KeyboardPress=1\nMouseMove=0\nMousePress=1\n"
-               "[Caption]\nPosition=0\n[Pictures]\nred.bmp=1\n";
+        writeSettings("0");
         ::mkdir(path("run").c_str(), 0700);
+    }
+
+    void writeSettings(const std::string& backgroundColor) const {
+        std::ofstream(path("My Saver.002"))
+            << "[Set]\nuseeffects=10,\nImageInterval=30\nEffectSpeed2=1\nBackgroundColor="
+            << backgroundColor
+            << "\nKeyboardPress=1\nMouseMove=0\nMousePress=1\n"
+               "[Caption]\nPosition=0\n[Pictures]\nred.bmp=1\n";
     }
 
     // A 400x300 red picture as a 24-bit BMP (plain bytes).
@@ -104,6 +109,21 @@ TEST_F(SaverProcessTest, FullScreenShowsThePictureAndAKeyEndsIt) {
     EXPECT_EQ(first.waitExit(5000), 0) << readFile("first.err");
 }
 
+TEST_F(SaverProcessTest, EveryFurtherScreenIsCoveredInTheBackgroundColour) {
+    if (!haveCommand("xrandr")) GTEST_SKIP() << "xrandr is not installed";
+    writeSettings("16711680");  // blue
+    // Two monitors side by side on one screen: 640x480 (the primary) and 320x240 right of it.
+    XSession x("960x480x24");
+    ASSERT_TRUE(x.ok());
+    const std::string xrandr = "DISPLAY=" + x.display() + " xrandr --setmonitor ";
+    ASSERT_EQ(std::system((xrandr + "left 640/169x480/127+0+0 screen").c_str()), 0);
+    ASSERT_EQ(std::system((xrandr + "right 320/85x240/63+640+0 none").c_str()), 0);
+    Process saverRun({saver, "/s"}, environment(x), path("saver.err"));
+    EXPECT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << readFile("saver.err");
+    EXPECT_TRUE(x.waitForPixel(x.root(), 5, 5, 0x0000ff, 5000));     // around the picture
+    EXPECT_TRUE(x.waitForPixel(x.root(), 800, 100, 0x0000ff, 5000));  // the second monitor
+}
+
 TEST_F(SaverProcessTest, TheWindowThatHadTheFocusGetsItBack) {
     if (!haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     XSession x;
@@ -133,6 +153,40 @@ TEST_F(SaverProcessTest, PreviewDrawsInsideItsHostAndEndsWithIt) {
     EXPECT_EQ(preview.waitExit(5000), 0) << readFile("preview.err");
 }
 
+TEST_F(SaverProcessTest, AsAnXScreenSaverHackItDrawsIntoItsWindowAndEndsOnSigterm) {
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    // XScreenSaver starts one copy per screen, either way of naming the window; both run at once
+    // (no single-instance guard) and end on SIGTERM.
+    const xcb_window_t left = x.createWindow(0, 0, 320, 480, 0x00ff00);
+    const xcb_window_t right = x.createWindow(320, 0, 320, 480, 0x00ff00);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%X", unsigned(right));
+    auto env = environment(x);
+    env["XSCREENSAVER_WINDOW"] = hex;
+    Process byEnvironment({saver, "-root"}, env, path("root.err"));
+    Process byArgument({saver, "-window-id", std::to_string(left)}, environment(x),
+                       path("id.err"));
+    EXPECT_TRUE(x.waitForPixel(right, 160, 240, kRed, 10000)) << readFile("root.err");
+    EXPECT_TRUE(x.waitForPixel(left, 160, 240, kRed, 10000)) << readFile("id.err");
+    ASSERT_TRUE(byEnvironment.running());
+    ASSERT_TRUE(byArgument.running());
+    ::kill(byEnvironment.pid(), SIGTERM);
+    ::kill(byArgument.pid(), SIGTERM);
+    EXPECT_EQ(byEnvironment.waitExit(5000), 0);
+    EXPECT_EQ(byArgument.waitExit(5000), 0);
+}
+
+TEST_F(SaverProcessTest, SigtermEndsTheFullScreenSaverCleanly) {
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    Process saverRun({saver, "/s"}, environment(x), path("saver.err"));
+    ASSERT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << readFile("saver.err");
+    ::kill(saverRun.pid(), SIGTERM);
+    EXPECT_EQ(saverRun.waitExit(5000), 0);
+    EXPECT_EQ(readFile("saver.err").find("imagesaver:"), std::string::npos);
+}
+
 TEST_F(SaverProcessTest, AWindowThatCannotBeHadEndsWithOneLine) {
     XSession x;
     ASSERT_TRUE(x.ok());
@@ -144,6 +198,7 @@ TEST_F(SaverProcessTest, AWindowThatCannotBeHadEndsWithOneLine) {
         {"no DISPLAY", {saver, "/s"}, {{"DISPLAY", ""}}},
         {"a display that is not there", {saver, "/s"}, {{"DISPLAY", ":4242"}}},
         {"a host window that does not exist", {saver, "/p", "123456789"}, {}},
+        {"a hack window that does not exist", {saver, "-window-id", "123456789"}, {}},
     };
     for (const Case& c : cases) {
         auto env = environment(x);

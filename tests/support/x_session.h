@@ -79,13 +79,14 @@ private:
 // A private X server (Xvfb) on a free display, with a connection of the test's own.
 class XSession {
 public:
-    explicit XSession(const char* geometry = "640x480x24") {
+    // One screen of `geometry`; `more` adds server arguments (further screens, extensions).
+    explicit XSession(const char* geometry = "640x480x24", std::vector<std::string> more = {}) {
         int fds[2];
         if (::pipe(fds) != 0) return;
-        m_server = std::make_unique<Process>(
-            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     geometry, "-nolisten", "tcp"},
-            std::map<std::string, std::string>{});
+        std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                      "0", geometry, "-nolisten", "tcp"};
+        args.insert(args.end(), more.begin(), more.end());
+        m_server = std::make_unique<Process>(args, std::map<std::string, std::string>{});
         ::close(fds[1]);
         std::string number;
         char c;
