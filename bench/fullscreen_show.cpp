@@ -55,7 +55,8 @@ struct PaintTimer : QObject {
     long paints = 0;
     bool inside = false;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || inside) return false;
+        if (event->type() != QEvent::Paint || inside)
+            return false;
         inside = true;
         QElapsedTimer clock;
         clock.start();
@@ -92,7 +93,8 @@ int runShow(int width, int height, int seconds) {
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         s.Pictures.push_back(file);
     }
-    for (int style = 1; style <= 150; ++style) s.UseEffects.set(std::size_t(style));
+    for (int style = 1; style <= 150; ++style)
+        s.UseEffects.set(std::size_t(style));
     s.ImageInterval = 2;
     s.EffectSpeed2 = 3;  // step 4, delay 30 ms
     s.KeyboardPress = true;
@@ -111,13 +113,17 @@ int runShow(int width, int height, int seconds) {
     auto endFrame = [&] {
         // A frame's work ends with its paint, which comes before the next frame.
         longestFrameMs = std::max(longestFrameMs, paint.currentFrameMs);
-        if (paint.currentFrameMs > display.Delay()) ++framesOverDelay;
+        if (paint.currentFrameMs > display.Delay())
+            ++framesOverDelay;
         paint.currentFrameMs = 0;
     };
     display.OnBeforeNewFrame = [&](auto&, auto&, auto&) {
-        if (inTransition) endFrame();
-        if (inTransition) longestGapMs = std::max(longestGapMs, double(gapClock.nsecsElapsed()) / 1e6);
-        if (!inTransition) transitionClock.start();
+        if (inTransition)
+            endFrame();
+        if (inTransition)
+            longestGapMs = std::max(longestGapMs, double(gapClock.nsecsElapsed()) / 1e6);
+        if (!inTransition)
+            transitionClock.start();
         inTransition = true;
         gapClock.start();
         frameClock.start();
@@ -146,14 +152,15 @@ int runShow(int width, int height, int seconds) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double perSecond = transitionMs > 0 ? frames / (transitionMs / 1000) : 0;
-    std::printf("%dx%d  %4ld transitions  %6ld frames  %5.1f frames/s in transitions (asked %.1f)"
-                "  %6ld paints  CPU %.2f ms/frame\n    longest frame %.1f ms (composition %.1f,"
-                " paint %.1f; Delay %d, %ld frames over it)  longest gap %.1f ms"
-                "  peak memory %.0f MB\n",
-                width, height, transitions, frames, perSecond, 1000.0 / display.Delay(),
-                paint.paints, frames ? cpu * 1000 / double(frames) : 0.0, longestFrameMs,
-                longestComposeMs, paint.longestPaintMs, display.Delay(), framesOverDelay,
-                longestGapMs, double(usage.ru_maxrss) / 1024);
+    std::printf(
+        "%dx%d  %4ld transitions  %6ld frames  %5.1f frames/s in transitions (asked %.1f)"
+        "  %6ld paints  CPU %.2f ms/frame\n    longest frame %.1f ms (composition %.1f,"
+        " paint %.1f; Delay %d, %ld frames over it)  longest gap %.1f ms"
+        "  peak memory %.0f MB\n",
+        width, height, transitions, frames, perSecond, 1000.0 / display.Delay(), paint.paints,
+        frames ? cpu * 1000 / double(frames) : 0.0, longestFrameMs, longestComposeMs,
+        paint.longestPaintMs, display.Delay(), framesOverDelay, longestGapMs,
+        double(usage.ru_maxrss) / 1024);
     std::fflush(stdout);
     return 0;
 }
@@ -165,10 +172,12 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const bench::FrameSize size : bench::kFrameSizes) {
         const pid_t child = fork();
-        if (child == 0) _exit(runShow(size.width, size.height, seconds));
+        if (child == 0)
+            _exit(runShow(size.width, size.height, seconds));
         int status = 0;
         waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++failures;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -11,7 +11,8 @@
 #include "shell/saver_password.h"
 
 int main(int argc, char** argv) {
-    platform::setProcessEnvironment(platform::Environment::fromProcess(argc > 0 ? argv[0] : nullptr));
+    platform::setProcessEnvironment(
+        platform::Environment::fromProcess(argc > 0 ? argv[0] : nullptr));
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
     app::ProgramServices services;

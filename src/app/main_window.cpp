@@ -12,8 +12,8 @@
 #include "dialog/config_form.h"
 #include "platform/qt/termination_signals.h"
 #include "platform/qt/x11_windows.h"
-#include "shell/hack_form.h"
 #include "shell/fullscreen_form.h"
+#include "shell/hack_form.h"
 #include "shell/music_control.h"
 #include "shell/preview_form.h"
 
@@ -57,14 +57,17 @@ struct Application {
 
 void ChooseWindowSystem() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!platform || !*platform)
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
 int RunMainWindow(std::int32_t runMode) {
     const bool dialog = runMode == rmSettings || runMode == rmConfigure;
-    if (!dialog && runMode != rmFullScreen && runMode != rmPreview) return 0;
+    if (!dialog && runMode != rmFullScreen && runMode != rmPreview)
+        return 0;
     const auto host = runMode == rmPreview ? std::uint32_t(HostWindow) : 0u;
-    if (const auto failed = checkWindowSystem(host, "the preview's host window")) return *failed;
+    if (const auto failed = checkWindowSystem(host, "the preview's host window"))
+        return *failed;
 
     Application app;
     platform::QuitOnTerminationSignals();
@@ -92,11 +95,13 @@ int RunMainWindow(std::int32_t runMode) {
 }
 
 int RunHackWindow(std::uint32_t window) {
-    if (const auto failed = checkWindowSystem(window, "the window")) return *failed;
+    if (const auto failed = checkWindowSystem(window, "the window"))
+        return *failed;
     Application app;
     platform::QuitOnTerminationSignals();
     shell::THackForm form(window);
-    if (!form.embedded()) return fail("cannot draw into window " + std::to_string(window));
+    if (!form.embedded())
+        return fail("cannot draw into window " + std::to_string(window));
     form.show();
     const int code = QApplication::exec();
     return code == 0 ? 0 : 1;

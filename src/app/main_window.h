@@ -5,9 +5,9 @@
 namespace app {
 
 // Creates the application object and the main window of `runMode` (the settings dialog, the
-// full-screen saver, the preview inside HostWindow), runs the message loop until that window closes, and returns the
-// exit code. A window that cannot be had (no display, a host window that does not exist) ends
-// with one line on stderr and exit code 1.
+// full-screen saver, the preview inside HostWindow), runs the message loop until that window
+// closes, and returns the exit code. A window that cannot be had (no display, a host window that
+// does not exist) ends with one line on stderr and exit code 1.
 int RunMainWindow(std::int32_t runMode);
 
 // Runs the whole show inside `window` as an XScreenSaver hack, until the window goes or the

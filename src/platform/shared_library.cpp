@@ -10,7 +10,8 @@ SharedLibrary::SharedLibrary(const std::string& path)
     : m_handle(path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
 
 SharedLibrary::~SharedLibrary() {
-    if (m_handle) dlclose(m_handle);
+    if (m_handle)
+        dlclose(m_handle);
 }
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
@@ -18,7 +19,8 @@ SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
 
 SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
     if (this != &other) {
-        if (m_handle) dlclose(m_handle);
+        if (m_handle)
+            dlclose(m_handle);
         m_handle = std::exchange(other.m_handle, nullptr);
     }
     return *this;

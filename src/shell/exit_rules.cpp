@@ -7,10 +7,12 @@ ExitDecision ApplicationMessage(const ExitSettings& settings, SaverInput input, 
     const bool mouseIgnored = settings.ShowCursor || settings.OnlyEscKeyExit;
     switch (input) {
         case SaverInput::KeyDown:
-            if (settings.OnlyEscKeyExit) return {isEscKey, false};
+            if (settings.OnlyEscKeyExit)
+                return {isEscKey, false};
             return {settings.ShowCursor || settings.KeyboardPress, false};
         case SaverInput::MouseMove:
-            if (mouseIgnored || !settings.MouseMove) return {};
+            if (mouseIgnored || !settings.MouseMove)
+                return {};
             if (allowance > 0) {
                 --allowance;
                 return {};
@@ -18,7 +20,8 @@ ExitDecision ApplicationMessage(const ExitSettings& settings, SaverInput input, 
             return {true, false};
         case SaverInput::LeftButtonDown:
         case SaverInput::RightButtonDown:
-            if (mouseIgnored || !settings.MousePress) return {};
+            if (mouseIgnored || !settings.MousePress)
+                return {};
             return {true, true};
         case SaverInput::ScreenSaveCommand:
             return {false, true};

@@ -4,14 +4,14 @@ namespace shell {
 
 // The input the full-screen saver watches for, as the application's event filter sees it.
 enum class SaverInput {
-    KeyDown,           // any key, system keys (Alt combinations) included
+    KeyDown,  // any key, system keys (Alt combinations) included
     MouseMove,
     LeftButtonDown,
     RightButtonDown,
-    MiddleButtonDown,  // never exit input
-    Wheel,             // never exit input
-    DoubleClick,       // never exit input (the press before it already counted)
-    ScreenSaveCommand, // a request to start a screensaver
+    MiddleButtonDown,   // never exit input
+    Wheel,              // never exit input
+    DoubleClick,        // never exit input (the press before it already counted)
+    ScreenSaveCommand,  // a request to start a screensaver
     Other,
 };
 

@@ -34,18 +34,27 @@ ExitSettings exitSettings() {
 
 SaverInput inputOf(const QEvent* event) {
     switch (event->type()) {
-        case QEvent::KeyPress: return SaverInput::KeyDown;
-        case QEvent::MouseMove: return SaverInput::MouseMove;
+        case QEvent::KeyPress:
+            return SaverInput::KeyDown;
+        case QEvent::MouseMove:
+            return SaverInput::MouseMove;
         case QEvent::MouseButtonPress:
             switch (static_cast<const QMouseEvent*>(event)->button()) {
-                case Qt::LeftButton: return SaverInput::LeftButtonDown;
-                case Qt::RightButton: return SaverInput::RightButtonDown;
-                case Qt::MiddleButton: return SaverInput::MiddleButtonDown;
-                default: return SaverInput::Other;
+                case Qt::LeftButton:
+                    return SaverInput::LeftButtonDown;
+                case Qt::RightButton:
+                    return SaverInput::RightButtonDown;
+                case Qt::MiddleButton:
+                    return SaverInput::MiddleButtonDown;
+                default:
+                    return SaverInput::Other;
             }
-        case QEvent::MouseButtonDblClick: return SaverInput::DoubleClick;
-        case QEvent::Wheel: return SaverInput::Wheel;
-        default: return SaverInput::Other;
+        case QEvent::MouseButtonDblClick:
+            return SaverInput::DoubleClick;
+        case QEvent::Wheel:
+            return SaverInput::Wheel;
+        default:
+            return SaverInput::Other;
     }
 }
 
@@ -106,10 +115,12 @@ void TFullscreenForm::FormCreate() {
 
 void TFullscreenForm::coverScreens() {
     QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary) setGeometry(primary->geometry());
+    if (primary)
+        setGeometry(primary->geometry());
     const QColor background = windowsColor(SaverSetting.BackgroundColor);
     for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen == primary) continue;
+        if (screen == primary)
+            continue;
         auto cover = std::make_unique<QWidget>();
         cover->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         cover->setAttribute(Qt::WA_QuitOnClose, false);
@@ -122,14 +133,16 @@ void TFullscreenForm::coverScreens() {
 
 void TFullscreenForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (event->spontaneous() || m_onShow) return;
+    if (event->spontaneous() || m_onShow)
+        return;
     m_onShow = true;
     FormShow();
 }
 
 void TFullscreenForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (!event->spontaneous()) m_onShow = false;
+    if (!event->spontaneous())
+        m_onShow = false;
 }
 
 void TFullscreenForm::FormShow() {
@@ -137,7 +150,8 @@ void TFullscreenForm::FormShow() {
     // Qt's full-screen state alone leaves a small window when no window manager runs: the
     // geometry is the screen's as well.
     setWindowState(windowState() | Qt::WindowFullScreen);
-    if (m_covers.empty()) coverScreens();
+    if (m_covers.empty())
+        coverScreens();
     platform::x11::setStayOnTop(this, true);
     activateWindow();
     m_music.StartMusic();
@@ -146,40 +160,52 @@ void TFullscreenForm::FormShow() {
     } else {
         m_runner = std::make_unique<TRunVantuscreen>(this, false, &m_music);
     }
-    if (platform::ControlWidget* widget = m_runner->DisplayWidget()) widget->repaint();
+    if (platform::ControlWidget* widget = m_runner->DisplayWidget())
+        widget->repaint();
 }
 
-void TFullscreenForm::MouseTimerTimer() { MouseMoveAllowance = kMouseMoveAllowance; }
+void TFullscreenForm::MouseTimerTimer() {
+    MouseMoveAllowance = kMouseMoveAllowance;
+}
 
 bool TFullscreenForm::eventFilter(QObject* watched, QEvent* event) {
     // Each input reaches the filter once at its window and again for every widget it passes
     // through; it counts once, at the window.
-    if (!isVisible() || m_closed || !watched->isWindowType()) return false;
+    if (!isVisible() || m_closed || !watched->isWindowType())
+        return false;
     const SaverInput input = inputOf(event);
-    if (input == SaverInput::Other) return false;
+    if (input == SaverInput::Other)
+        return false;
     const bool esc = input == SaverInput::KeyDown &&
                      static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
-    const ExitDecision decision = ApplicationMessage(exitSettings(), input, esc, MouseMoveAllowance);
-    if (decision.tryClose) TryClose();
+    const ExitDecision decision =
+        ApplicationMessage(exitSettings(), input, esc, MouseMoveAllowance);
+    if (decision.tryClose)
+        TryClose();
     return decision.handled;
 }
 
 void TFullscreenForm::TryClose() {
     platform::x11::setStayOnTop(this, false);
     platform::ShowCursor(true);
-    if (verifyPassword(std::uint32_t(winId()), true)) close();
-    if (isVisible()) platform::x11::setStayOnTop(this, true);
-    if (!SaverSetting.ShowCursor) platform::ShowCursor(false);
+    if (verifyPassword(std::uint32_t(winId()), true))
+        close();
+    if (isVisible())
+        platform::x11::setStayOnTop(this, true);
+    if (!SaverSetting.ShowCursor)
+        platform::ShowCursor(false);
     MouseMoveAllowance = kMouseMoveAllowance;
 }
 
 void TFullscreenForm::SetSaverRunning(bool Leaving, bool ChangeCursor) {
     // Linux desktops have no system-wide "saver running" flag to set: only the cursor changes.
-    if (ChangeCursor) platform::ShowCursor(Leaving);
+    if (ChangeCursor)
+        platform::ShowCursor(Leaving);
 }
 
 void TFullscreenForm::closeEvent(QCloseEvent* event) {
-    if (!m_closed) FormClose();
+    if (!m_closed)
+        FormClose();
     event->accept();
 }
 
@@ -194,7 +220,8 @@ void TFullscreenForm::FormClose() {
     m_mouseTimer.stop();
     SetSaverRunning(true, true);
     hide();
-    for (auto& cover : m_covers) cover->hide();
+    for (auto& cover : m_covers)
+        cover->hide();
     if (SaverSetting.Build_AddNagWindow && !SaverSetting.nagText.empty()) {
         showExitMessage(ExitMessageText(SaverSetting.nagText));
     }

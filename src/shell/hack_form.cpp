@@ -13,7 +13,8 @@ THackForm::THackForm(std::uint32_t window) : m_window(window) {
     setAttribute(Qt::WA_NoSystemBackground);
     m_embedded = platform::x11::embedInForeignWindow(this, m_window);
     const auto size = platform::x11::windowSize(m_window);
-    if (size) setGeometry(0, 0, size->width, size->height);
+    if (size)
+        setGeometry(0, 0, size->width, size->height);
     m_hostWatch = std::make_unique<HostWatch>(
         m_window, [this](int width, int height) { setGeometry(0, 0, width, height); },
         [this] {
@@ -30,7 +31,8 @@ THackForm::~THackForm() {
 
 void THackForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && !m_runner) m_runner = std::make_unique<TRunVantuscreen>(this, false);
+    if (!event->spontaneous() && !m_runner)
+        m_runner = std::make_unique<TRunVantuscreen>(this, false);
 }
 
 }  // namespace shell

@@ -20,13 +20,16 @@ void HostWatch::check() {
     const auto size = platform::x11::windowSize(m_host);
     if (!size) {
         m_timer.stop();
-        if (m_gone) m_gone();
+        if (m_gone)
+            m_gone();
         return;
     }
-    if (size->width == m_width && size->height == m_height) return;
+    if (size->width == m_width && size->height == m_height)
+        return;
     m_width = size->width;
     m_height = size->height;
-    if (m_resized) m_resized(m_width, m_height);
+    if (m_resized)
+        m_resized(m_width, m_height);
 }
 
 }  // namespace shell

@@ -26,12 +26,14 @@ TPreviewForm::~TPreviewForm() {
 }
 
 void TPreviewForm::CreateParams() {
-    if (m_hostWindow == 0) return;
+    if (m_hostWindow == 0)
+        return;
     m_embedded = platform::x11::embedInForeignWindow(this, m_hostWindow);
 }
 
 void TPreviewForm::FormCreate() {
-    if (m_hostWindow == 0) return;
+    if (m_hostWindow == 0)
+        return;
     // The frame (none for a child window) lies above and left of the host's client area, and
     // the client area reaches over the host's right and bottom edges, which clip it.
     const int frameWidth = frameGeometry().width() - width();
@@ -56,9 +58,12 @@ void TPreviewForm::hostGone() {
 
 void TPreviewForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && !m_runner) FormShow();
+    if (!event->spontaneous() && !m_runner)
+        FormShow();
 }
 
-void TPreviewForm::FormShow() { m_runner = std::make_unique<TRunVantuscreen>(this, true); }
+void TPreviewForm::FormShow() {
+    m_runner = std::make_unique<TRunVantuscreen>(this, true);
+}
 
 }  // namespace shell

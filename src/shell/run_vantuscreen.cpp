@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "picture/qt/qt_picture_decoder.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/qt/control_widget.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_text_renderer.h"
-#include "picture/qt/qt_picture_decoder.h"
 #include "raster/random.h"
 #include "settings/effect_list.h"
 #include "settings/media_lists.h"
@@ -49,15 +49,18 @@ std::string dottedExtension(const std::string& path) {
 }
 
 std::string complemented(std::string bytes) {
-    for (char& c : bytes) c = char(~static_cast<unsigned char>(c));
+    for (char& c : bytes)
+        c = char(~static_cast<unsigned char>(c));
     return bytes;
 }
 
 std::optional<std::string> readPictureBytes(const std::string& path) {
     const platform::FileStamp stamp = platform::fileStamp(path);
-    if (!stamp.exists || stamp.size > kMaxPictureFileBytes) return std::nullopt;
+    if (!stamp.exists || stamp.size > kMaxPictureFileBytes)
+        return std::nullopt;
     platform::FileContents contents = platform::readWholeFile(path);
-    if (contents.status != platform::FileContents::Status::Read) return std::nullopt;
+    if (contents.status != platform::FileContents::Status::Read)
+        return std::nullopt;
     return std::move(contents.bytes);
 }
 
@@ -67,7 +70,8 @@ bool writeAll(int fd, const std::string& bytes) {
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         p += n;
@@ -92,7 +96,8 @@ transition::TFont captionFontFromSettings() {
 
 bool UnscrambleFile(const std::string& Source, const std::string& Destination) {
     const std::optional<std::string> bytes = readPictureBytes(Source);
-    if (!bytes) return false;
+    if (!bytes)
+        return false;
     return platform::replaceFile(Destination, complemented(*bytes));
 }
 
@@ -125,7 +130,8 @@ TRunVantuscreen::TRunVantuscreen(QWidget* Owner, bool PreviewMode, MusicControl*
         display.setStretch(false);
         display.setStretchFine(false);
         ApplySettings();
-        if (m_previewMode) display.setFitToClient(true);
+        if (m_previewMode)
+            display.setFitToClient(true);
     } catch (...) {
         // A constructor that fails half way still returns the runner as far as it got.
     }
@@ -142,11 +148,13 @@ TRunVantuscreen::TRunVantuscreen(QWidget* Owner, bool PreviewMode, MusicControl*
 
 TRunVantuscreen::~TRunVantuscreen() {
     m_timer.stop();
-    if (m_owner) m_owner->removeEventFilter(this);
+    if (m_owner)
+        m_owner->removeEventFilter(this);
     m_display->OnComplete = nullptr;
     m_display->Stop();
     // Detach both ways before either goes, so no paint or wake-up reaches a freed object.
-    if (m_widget) m_widget->setControl(nullptr);
+    if (m_widget)
+        m_widget->setControl(nullptr);
     m_display->setSurface(nullptr);
     delete m_widget.data();
     m_display.reset();
@@ -161,7 +169,8 @@ bool TRunVantuscreen::eventFilter(QObject* watched, QEvent* event) {
 
 void TRunVantuscreen::ApplySettings() {
     transition::TVantuscreen& display = *m_display;
-    if (m_music) m_music->setMediaPlayerMp3(SaverSetting.MediaPlayerMp3);
+    if (m_music)
+        m_music->setMediaPlayerMp3(SaverSetting.MediaPlayerMp3);
     display.setFitMode(SaverSetting.ImageSize);
     display.setColor(raster::ColorRef(SaverSetting.BackgroundColor));
     if (const auto speed = SpeedForSetting(SaverSetting.EffectSpeed2)) {
@@ -190,18 +199,21 @@ void TRunVantuscreen::ApplySettings() {
 }
 
 void TRunVantuscreen::enableTimer() {
-    if (m_timer.interval() > 0) m_timer.start();
+    if (m_timer.interval() > 0)
+        m_timer.start();
 }
 
 void TRunVantuscreen::TimerTick() {
     m_timer.stop();
-    m_timer.setInterval(int(std::clamp<std::int64_t>(std::int64_t(SaverSetting.ImageInterval) * 1000,
-                                                     0, INT32_MAX)));
+    m_timer.setInterval(int(
+        std::clamp<std::int64_t>(std::int64_t(SaverSetting.ImageInterval) * 1000, 0, INT32_MAX)));
     NextPicture();
     StartTransition();
 }
 
-void TRunVantuscreen::TransitionComplete() { enableTimer(); }
+void TRunVantuscreen::TransitionComplete() {
+    enableTimer();
+}
 
 bool TRunVantuscreen::SplashPending() {
     return m_firstShow && SaverSetting.ShowSplash &&
@@ -231,14 +243,17 @@ void TRunVantuscreen::NextPicture() {
             return;
         }
         const settings::StringList& pictures = SaverSetting.Pictures;
-        if (pictures.empty()) return;
-        if (SaverSetting.RandomImage) raster::RandomizeFromClock();
-        m_currentIndex = NextPictureIndex(m_currentIndex, int(pictures.size()),
-                                          SaverSetting.RandomImage);
+        if (pictures.empty())
+            return;
+        if (SaverSetting.RandomImage)
+            raster::RandomizeFromClock();
+        m_currentIndex =
+            NextPictureIndex(m_currentIndex, int(pictures.size()), SaverSetting.RandomImage);
         m_currentFile = pictures[std::size_t(m_currentIndex)];
         // An entry that is no file (a web address, a picture deleted since the start) is
         // passed over for the next one that exists, so the show never waits on it.
-        if (!settleExistingEntry()) return;
+        if (!settleExistingEntry())
+            return;
         UpdateCaption();
         if (SaverSetting.ImageEncrypt) {
             LoadScrambledPicture(m_currentFile);
@@ -253,7 +268,8 @@ void TRunVantuscreen::NextPicture() {
 void TRunVantuscreen::UpdateCaption() {
     transition::TVantuscreen& display = *m_display;
     display.setCaptionText({});
-    if (SaverSetting.ForceHide || SaverSetting.Position == 0 || m_previewMode) return;
+    if (SaverSetting.ForceHide || SaverSetting.Position == 0 || m_previewMode)
+        return;
     const std::string key = fileNameOf(m_currentFile);
     std::string caption;
     if (settings::SettingsFile && settings::SettingsFile->valueExists("captions", key)) {
@@ -270,12 +286,15 @@ void TRunVantuscreen::UpdateCaption() {
 
 void TRunVantuscreen::StartTransition() {
     transition::TVantuscreen& display = *m_display;
-    if (SaverSetting.Pictures.empty()) return;
+    if (SaverSetting.Pictures.empty())
+        return;
     try {
-        if (display.Busy()) display.Stop();
+        if (display.Busy())
+            display.Stop();
         if (SplashPending()) {
             display.Clear();
-            if (display.surface()) display.surface()->repaintNow();
+            if (display.surface())
+                display.surface()->repaintNow();
             display.setStyle(0);
             display.setReverse(false);
         } else {
@@ -290,7 +309,8 @@ void TRunVantuscreen::StartTransition() {
             display.setStyle(style);
             if (SaverSetting.ClearOldImage) {
                 display.Clear();
-                if (display.surface()) display.surface()->repaintNow();
+                if (display.surface())
+                    display.surface()->repaintNow();
             }
         }
         display.Execute();
@@ -299,21 +319,25 @@ void TRunVantuscreen::StartTransition() {
     m_firstShow = false;
     // No transition started (no picture could be loaded yet, or the start failed): no
     // completion will come, so the timer goes on by itself and the next picture gets its turn.
-    if (!display.Busy() && !m_timer.isActive()) enableTimer();
+    if (!display.Busy() && !m_timer.isActive())
+        enableTimer();
 }
 
 void TRunVantuscreen::LoadScrambledPicture(const std::string& Path) {
     const std::optional<std::string> bytes = readPictureBytes(Path);
-    if (!bytes) return;
+    if (!bytes)
+        return;
     // A private file of our own (created exclusively, mode 0600, unpredictable name): the plain
     // copy never goes through a name that someone else could have prepared.
     const std::string extension = dottedExtension(Path);
     std::string pattern = QDir::tempPath().toStdString() + "/imagesaver-XXXXXX" + extension;
     const int fd = ::mkstemps(pattern.data(), int(extension.size()));
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     const bool written = writeAll(fd, complemented(*bytes));
     ::close(fd);
-    if (written) m_display->LoadFromFile(pattern);
+    if (written)
+        m_display->LoadFromFile(pattern);
     ::unlink(pattern.c_str());
 }
 

@@ -15,26 +15,32 @@ constexpr const char* kUsePasswordValue = "ScreenSaveUsePassword";
 
 std::string systemLibrary(const char* name) {
     std::string folder = platform::processEnvironment().systemLibraryFolder;
-    if (folder.empty()) return {};
-    if (folder.back() != '/') folder += '/';
+    if (folder.empty())
+        return {};
+    if (folder.back() != '/')
+        folder += '/';
     return folder + name;
 }
 
 bool passwordRequired() {
     const platform::RegistryStore store =
         platform::RegistryStore::open(platform::RegistryRoot::CurrentUser);
-    if (!store.keyExists(kDesktopKey)) return false;
+    if (!store.keyExists(kDesktopKey))
+        return false;
     const platform::RegistryValue* value = store.value(kDesktopKey, kUsePasswordValue);
     // A value in another form than a dword cannot be read as one: no password then.
-    if (!value || value->type != platform::RegistryValue::Type::Dword) return false;
+    if (!value || value->type != platform::RegistryValue::Type::Dword)
+        return false;
     return value->dword != 0;
 }
 
 }  // namespace
 
 bool VerifySaverPassword(std::uint32_t Window, bool ChangeCursor) {
-    if (!passwordRequired()) return true;
-    if (ChangeCursor) platform::ShowCursor(true);
+    if (!passwordRequired())
+        return true;
+    if (ChangeCursor)
+        platform::ShowCursor(true);
     bool result = true;
     {
         const platform::SharedLibrary library(systemLibrary(kVerifyLibrary));
@@ -44,15 +50,18 @@ bool VerifySaverPassword(std::uint32_t Window, bool ChangeCursor) {
             }
         }
     }
-    if (ChangeCursor) platform::ShowCursor(false);
+    if (ChangeCursor)
+        platform::ShowCursor(false);
     return result;
 }
 
 std::int32_t ChangeSaverPassword(std::uint32_t HostWindow) {
     const platform::SharedLibrary library(systemLibrary(kChangeLibrary));
-    if (!library.loaded()) return -1;
+    if (!library.loaded())
+        return -1;
     auto change = library.function<PwdChangePasswordAProc>(kChangeExport);
-    if (!change) return -1;
+    if (!change)
+        return -1;
     return change(kPasswordProvider, HostWindow, 0, 0);
 }
 

@@ -65,8 +65,10 @@ void send(QWindow* window, Input input) {
 
 // The display count is the process's; each saver run starts from 0 as a new process would.
 void resetCursorCount() {
-    while (platform::cursorDisplayCount() > 0) platform::ShowCursor(false);
-    while (platform::cursorDisplayCount() < 0) platform::ShowCursor(true);
+    while (platform::cursorDisplayCount() > 0)
+        platform::ShowCursor(false);
+    while (platform::cursorDisplayCount() < 0)
+        platform::ShowCursor(true);
 }
 
 class FullscreenFormTest : public ShowTest {
@@ -114,19 +116,41 @@ TEST_F(FullscreenFormTest, InputEndsTheSaverAsTheExitSettingsSay) {
         {"a key", false, false, true, false, false, {Input::Key}, true},
         {"a key without KeyboardPress", true, true, false, false, false, {Input::Key}, false},
         {"a key with ShowCursor", false, false, false, true, false, {Input::Key}, true},
-        {"Esc only: letters and clicks", true, true, true, false, true,
-         {Input::Key, Input::Left, Input::Move, Input::Move, Input::Move, Input::Move,
-          Input::Move, Input::Move, Input::Move, Input::Move},
+        {"Esc only: letters and clicks",
+         true,
+         true,
+         true,
+         false,
+         true,
+         {Input::Key, Input::Left, Input::Move, Input::Move, Input::Move, Input::Move, Input::Move,
+          Input::Move, Input::Move, Input::Move},
          false},
         {"Esc only: Esc", false, false, false, false, true, {Input::Esc}, true},
-        {"six moves", true, false, false, false, false,
-         {Input::Move, Input::Move, Input::Move, Input::Move, Input::Move, Input::Move}, false},
-        {"seven moves", true, false, false, false, false,
+        {"six moves",
+         true,
+         false,
+         false,
+         false,
+         false,
+         {Input::Move, Input::Move, Input::Move, Input::Move, Input::Move, Input::Move},
+         false},
+        {"seven moves",
+         true,
+         false,
+         false,
+         false,
+         false,
          {Input::Move, Input::Move, Input::Move, Input::Move, Input::Move, Input::Move,
           Input::Move},
          true},
         {"right click", false, true, false, false, false, {Input::Right}, true},
-        {"middle click and wheel", true, true, true, false, false, {Input::Middle, Input::Wheel},
+        {"middle click and wheel",
+         true,
+         true,
+         true,
+         false,
+         false,
+         {Input::Middle, Input::Wheel},
          false},
         {"click with ShowCursor", true, true, false, true, false, {Input::Left}, false},
     };
@@ -138,7 +162,8 @@ TEST_F(FullscreenFormTest, InputEndsTheSaverAsTheExitSettingsSay) {
         SaverSetting.OnlyEscKeyExit = c.onlyEsc;
         auto form = showForm();
         QWindow* window = form->windowHandle();
-        for (Input input : c.inputs) send(window, input);
+        for (Input input : c.inputs)
+            send(window, input);
         EXPECT_EQ(!form->isVisible(), c.closes) << c.name;
         form->close();
         form.reset();

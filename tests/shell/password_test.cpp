@@ -34,8 +34,9 @@ protected:
     }
     std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
     void writeRegistry(const std::string& valueLine) const {
-        std::ofstream(path("user.reg")) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\desktop]\n"
-                                        << valueLine << "\n";
+        std::ofstream(path("user.reg"))
+            << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\desktop]\n"
+            << valueLine << "\n";
     }
     void useLibraries(const char* variant) const {
         platform::Environment environment = platform::processEnvironment();
@@ -76,7 +77,8 @@ TEST_F(PasswordTest, VerificationAsksOnlyWhenTheRegistrySaysSo) {
     for (const Case& c : cases) {
         std::remove(path("user.reg").c_str());
         std::remove(path("calls.log").c_str());
-        if (c.registry) writeRegistry(c.registry);
+        if (c.registry)
+            writeRegistry(c.registry);
         useLibraries(c.libraries);
         setenv("FAKE_PASSWORD_ANSWER", c.answer, 1);
         EXPECT_EQ(shell::VerifySaverPassword(1234, true), c.mayClose) << c.name;

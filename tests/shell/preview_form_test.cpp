@@ -21,8 +21,9 @@ TEST_F(ShowTest, PreviewWithoutHostIsAnOrdinaryWindowShowingThePreviewShow) {
     ASSERT_NE(form.runner(), nullptr);
     EXPECT_TRUE(form.runner()->PreviewMode());
     EXPECT_EQ(form.runner()->DisplayWidget()->size(), form.size());
-    ASSERT_TRUE(spinUntil([&] { return form.runner()->Display().Picture().hasGraphic() &&
-                                       !form.runner()->Display().Busy(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        return form.runner()->Display().Picture().hasGraphic() && !form.runner()->Display().Busy();
+    }));
     EXPECT_EQ(form.runner()->Display().CaptionText(), "");
 }
 

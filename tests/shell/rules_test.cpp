@@ -17,7 +17,8 @@ TEST(ShowRulesTest, PictureOrderWrapsAndShuffleNeverRepeatsWithTwoOrMore) {
     EXPECT_EQ(NextPictureIndex(2, 3, false), 0);
     EXPECT_EQ(NextPictureIndex(-1, 0, false), -1);
     raster::RandSeed(12345);
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(NextPictureIndex(0, 1, true), 0);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(NextPictureIndex(0, 1, true), 0);
     int current = 0;
     for (int i = 0; i < 200; ++i) {
         const int next = NextPictureIndex(current, 2, true);
@@ -31,17 +32,16 @@ TEST(ShowRulesTest, StylesAreDrawnOnlyFromReachableMembers) {
         const char* list;
         std::set<int> possible;
     } cases[] = {
-        {"", {0}},
-        {"0,151,", {0}},  // stored but unreachable: a plain change, never an endless draw
-        {"7,", {7}},
-        {"1,150,151,", {1, 150}},
-        {"3,128,77,", {3, 77, 128}},
+        {"", {0}},   {"0,151,", {0}},  // stored but unreachable: a plain change, never an endless
+                                       // draw
+        {"7,", {7}}, {"1,150,151,", {1, 150}}, {"3,128,77,", {3, 77, 128}},
     };
     raster::RandSeed(99);
     for (const Case& c : cases) {
         const settings::TEffectSet set = settings::ParseEffectList(c.list);
         std::set<int> seen;
-        for (int i = 0; i < 300; ++i) seen.insert(ChooseStyle(set));
+        for (int i = 0; i < 300; ++i)
+            seen.insert(ChooseStyle(set));
         EXPECT_EQ(seen, c.possible) << c.list;
     }
 }
@@ -56,17 +56,62 @@ TEST(ExitRulesTest, EachInputUnderEachSetting) {
         bool tryClose;
         bool handled;
     } cases[] = {
-        {"key with KeyboardPress", {false, false, true, false, false}, In::KeyDown, false, true, false},
-        {"key without KeyboardPress", {true, true, false, false, false}, In::KeyDown, false, false, false},
-        {"key with ShowCursor only", {false, false, false, true, false}, In::KeyDown, false, true, false},
+        {"key with KeyboardPress",
+         {false, false, true, false, false},
+         In::KeyDown,
+         false,
+         true,
+         false},
+        {"key without KeyboardPress",
+         {true, true, false, false, false},
+         In::KeyDown,
+         false,
+         false,
+         false},
+        {"key with ShowCursor only",
+         {false, false, false, true, false},
+         In::KeyDown,
+         false,
+         true,
+         false},
         {"Esc-only: a letter", {true, true, true, false, true}, In::KeyDown, false, false, false},
         {"Esc-only: Esc", {false, false, false, false, true}, In::KeyDown, true, true, false},
-        {"Esc-only: click", {true, true, true, false, true}, In::LeftButtonDown, false, false, false},
-        {"left click with MousePress", {false, true, false, false, false}, In::LeftButtonDown, false, true, true},
-        {"right click with MousePress", {false, true, false, false, false}, In::RightButtonDown, false, true, true},
-        {"left click without MousePress", {true, false, true, false, false}, In::LeftButtonDown, false, false, false},
-        {"click with ShowCursor", {true, true, true, true, false}, In::LeftButtonDown, false, false, false},
-        {"middle click", {true, true, true, false, false}, In::MiddleButtonDown, false, false, false},
+        {"Esc-only: click",
+         {true, true, true, false, true},
+         In::LeftButtonDown,
+         false,
+         false,
+         false},
+        {"left click with MousePress",
+         {false, true, false, false, false},
+         In::LeftButtonDown,
+         false,
+         true,
+         true},
+        {"right click with MousePress",
+         {false, true, false, false, false},
+         In::RightButtonDown,
+         false,
+         true,
+         true},
+        {"left click without MousePress",
+         {true, false, true, false, false},
+         In::LeftButtonDown,
+         false,
+         false,
+         false},
+        {"click with ShowCursor",
+         {true, true, true, true, false},
+         In::LeftButtonDown,
+         false,
+         false,
+         false},
+        {"middle click",
+         {true, true, true, false, false},
+         In::MiddleButtonDown,
+         false,
+         false,
+         false},
         {"wheel", {true, true, true, false, false}, In::Wheel, false, false, false},
         {"double click", {true, true, true, false, false}, In::DoubleClick, false, false, false},
         {"screensaver request", {}, In::ScreenSaveCommand, false, false, true},

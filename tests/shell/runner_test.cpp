@@ -131,9 +131,15 @@ TEST_F(RunnerTest, AnEmptyListShowsOnlyTheColourEvenWithASplash) {
 TEST_F(RunnerTest, SpeedTableSetsStepAndDelay) {
     struct Case {
         int speed, step, delay;
-    } cases[] = {{1, 10, 1}, {2, 6, 20}, {3, 4, 30}, {4, 2, 30}, {5, 1, 30},
+    } cases[] = {{1, 10, 1},
+                 {2, 6, 20},
+                 {3, 4, 30},
+                 {4, 2, 30},
+                 {5, 1, 30},
                  // any other value keeps the control's own
-                 {0, 4, 30}, {7, 4, 30}, {-1, 4, 30}};
+                 {0, 4, 30},
+                 {7, 4, 30},
+                 {-1, 4, 30}};
     for (const Case& c : cases) {
         SaverSetting.EffectSpeed2 = c.speed;
         TRunVantuscreen runner(&owner, false);
@@ -156,7 +162,7 @@ TEST_F(RunnerTest, PerPictureEffectsAndCaptionsWithBracketsInTheName) {
     EXPECT_EQ(styles.back(), 33);  // "effects" looked up without the brackets
     EXPECT_EQ(runner->Display().CaptionText(), "Bracketed caption");
     ASSERT_TRUE(step(*runner));
-    EXPECT_EQ(styles.back(), 10);  // the global set
+    EXPECT_EQ(styles.back(), 10);                         // the global set
     EXPECT_EQ(runner->Display().CaptionText(), "plain");  // the name without extension
     ASSERT_TRUE(step(*runner));
     EXPECT_EQ(styles.back(), 0);  // an empty list: a plain change

@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::uint32_t kRed = 0xff0000;  // as the screen shows it
 
-std::string programPath() { return std::string(IMAGESAVER_BIN_DIR) + "/imagesaver"; }
+std::string programPath() {
+    return std::string(IMAGESAVER_BIN_DIR) + "/imagesaver";
+}
 
 bool haveCommand(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -24,7 +26,8 @@ bool haveCommand(const char* name) {
 class SaverProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!haveCommand("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        if (!haveCommand("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(folder.isValid());
         saver = path("My Saver");
         ASSERT_EQ(::symlink(programPath().c_str(), saver.c_str()), 0);
@@ -46,7 +49,8 @@ protected:
         const int w = 400, h = 300, rowBytes = w * 3;
         std::string bmp = "BM";
         auto put32 = [&](std::uint32_t v) {
-            for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xff);
+            for (int i = 0; i < 4; ++i)
+                bmp += char((v >> (8 * i)) & 0xff);
         };
         auto put16 = [&](std::uint16_t v) {
             bmp += char(v & 0xff);
@@ -66,7 +70,8 @@ protected:
         put32(2835);
         put32(0);
         put32(0);
-        for (int i = 0; i < w * h; ++i) bmp += std::string("\x00\x00\xff", 3);
+        for (int i = 0; i < w * h; ++i)
+            bmp += std::string("\x00\x00\xff", 3);
         std::ofstream(path("red.bmp"), std::ios::binary) << bmp;
     }
 
@@ -103,14 +108,16 @@ TEST_F(SaverProcessTest, FullScreenShowsThePictureAndAKeyEndsIt) {
     EXPECT_EQ(second.waitExit(5000), 0);
     EXPECT_TRUE(first.running());
 
-    if (!haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    if (!haveCommand("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
     const std::string key = "DISPLAY=" + x.display() + " xdotool key a";
     ASSERT_EQ(std::system(key.c_str()), 0);
     EXPECT_EQ(first.waitExit(5000), 0) << readFile("first.err");
 }
 
 TEST_F(SaverProcessTest, EveryFurtherScreenIsCoveredInTheBackgroundColour) {
-    if (!haveCommand("xrandr")) GTEST_SKIP() << "xrandr is not installed";
+    if (!haveCommand("xrandr"))
+        GTEST_SKIP() << "xrandr is not installed";
     writeSettings("16711680");  // blue
     // Two monitors side by side on one screen: 640x480 (the primary) and 320x240 right of it.
     XSession x("960x480x24");
@@ -120,12 +127,13 @@ TEST_F(SaverProcessTest, EveryFurtherScreenIsCoveredInTheBackgroundColour) {
     ASSERT_EQ(std::system((xrandr + "right 320/85x240/63+640+0 none").c_str()), 0);
     Process saverRun({saver, "/s"}, environment(x), path("saver.err"));
     EXPECT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << readFile("saver.err");
-    EXPECT_TRUE(x.waitForPixel(x.root(), 5, 5, 0x0000ff, 5000));     // around the picture
+    EXPECT_TRUE(x.waitForPixel(x.root(), 5, 5, 0x0000ff, 5000));      // around the picture
     EXPECT_TRUE(x.waitForPixel(x.root(), 800, 100, 0x0000ff, 5000));  // the second monitor
 }
 
 TEST_F(SaverProcessTest, TheWindowThatHadTheFocusGetsItBack) {
-    if (!haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    if (!haveCommand("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
     XSession x;
     ASSERT_TRUE(x.ok());
     const xcb_window_t editor = x.createWindow(10, 10, 100, 100, 0x0000ff);
@@ -165,8 +173,7 @@ TEST_F(SaverProcessTest, AsAnXScreenSaverHackItDrawsIntoItsWindowAndEndsOnSigter
     auto env = environment(x);
     env["XSCREENSAVER_WINDOW"] = hex;
     Process byEnvironment({saver, "-root"}, env, path("root.err"));
-    Process byArgument({saver, "-window-id", std::to_string(left)}, environment(x),
-                       path("id.err"));
+    Process byArgument({saver, "-window-id", std::to_string(left)}, environment(x), path("id.err"));
     EXPECT_TRUE(x.waitForPixel(right, 160, 240, kRed, 10000)) << readFile("root.err");
     EXPECT_TRUE(x.waitForPixel(left, 160, 240, kRed, 10000)) << readFile("id.err");
     ASSERT_TRUE(byEnvironment.running());
@@ -202,7 +209,8 @@ TEST_F(SaverProcessTest, AWindowThatCannotBeHadEndsWithOneLine) {
     };
     for (const Case& c : cases) {
         auto env = environment(x);
-        for (const auto& [k, v] : c.env) env[k] = v;
+        for (const auto& [k, v] : c.env)
+            env[k] = v;
         Process p(c.args, env, path("err"));
         EXPECT_EQ(p.waitExit(10000), 1) << c.name;
         const std::string err = readFile("err");

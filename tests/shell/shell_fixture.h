@@ -45,7 +45,8 @@ inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
 inline void spinFor(int ms) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // A Windows colour value (red in the low byte) as a Qt colour.

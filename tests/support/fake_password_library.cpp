@@ -39,4 +39,6 @@ extern "C" int PwdChangePasswordA(const char* provider, std::uint32_t window, st
 #endif
 
 // Present in every variant, so that a library without the wanted export still loads.
-extern "C" int FakePasswordLibrary() { return 1; }
+extern "C" int FakePasswordLibrary() {
+    return 1;
+}

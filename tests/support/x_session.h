@@ -33,12 +33,14 @@ public:
                 }
             }
             const int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0) ::dup2(err, 2);
+            if (err >= 0)
+                ::dup2(err, 2);
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
             ::dup2(null, 1);
             std::vector<char*> args;
-            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            for (const std::string& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);
             ::execvp(args[0], args.data());
             ::_exit(127);
@@ -64,7 +66,8 @@ public:
                 m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
                 break;
             }
-            if (std::chrono::steady_clock::now() > end) break;
+            if (std::chrono::steady_clock::now() > end)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return m_status;
@@ -82,24 +85,30 @@ public:
     // One screen of `geometry`; `more` adds server arguments (further screens, extensions).
     explicit XSession(const char* geometry = "640x480x24", std::vector<std::string> more = {}) {
         int fds[2];
-        if (::pipe(fds) != 0) return;
-        std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                      "0", geometry, "-nolisten", "tcp"};
+        if (::pipe(fds) != 0)
+            return;
+        std::vector<std::string> args{"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                      "-screen",   "0",          geometry,
+                                      "-nolisten", "tcp"};
         args.insert(args.end(), more.begin(), more.end());
         m_server = std::make_unique<Process>(args, std::map<std::string, std::string>{});
         ::close(fds[1]);
         std::string number;
         char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         ::close(fds[0]);
-        if (number.empty()) return;
+        if (number.empty())
+            return;
         m_display = ":" + number;
         m_connection = xcb_connect(m_display.c_str(), nullptr);
-        if (xcb_connection_has_error(m_connection) != 0) return;
+        if (xcb_connection_has_error(m_connection) != 0)
+            return;
         m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     }
     ~XSession() {
-        if (m_connection) xcb_disconnect(m_connection);
+        if (m_connection)
+            xcb_disconnect(m_connection);
     }
 
     bool ok() const { return m_screen != nullptr; }
@@ -135,12 +144,13 @@ public:
 
     // The pixel at (x, y) of a window's contents as 0xRRGGBB, or nothing.
     std::optional<std::uint32_t> pixel(xcb_window_t window, int x, int y) {
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(x),
-                          std::int16_t(y), 1, 1, ~0u),
-            nullptr);
-        if (!reply) return std::nullopt;
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(m_connection,
+                                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+                                              std::int16_t(x), std::int16_t(y), 1, 1, ~0u),
+                                nullptr);
+        if (!reply)
+            return std::nullopt;
         std::optional<std::uint32_t> result;
         if (xcb_get_image_data_length(reply) >= 4) {
             const std::uint8_t* p = xcb_get_image_data(reply);
@@ -154,7 +164,8 @@ public:
     bool waitForPixel(xcb_window_t window, int x, int y, std::uint32_t color, int ms) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
-            if (pixel(window, x, y) == color) return true;
+            if (pixel(window, x, y) == color)
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;

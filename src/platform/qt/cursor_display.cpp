@@ -30,6 +30,8 @@ int ShowCursor(bool show) {
     return g_displayCount;
 }
 
-int cursorDisplayCount() { return g_displayCount; }
+int cursorDisplayCount() {
+    return g_displayCount;
+}
 
 }  // namespace platform

@@ -20,7 +20,8 @@ extern "C" void onTerminationSignal(int) {
 }  // namespace
 
 void QuitOnTerminationSignals() {
-    if (g_signalPipe[0] >= 0 || !QCoreApplication::instance()) return;
+    if (g_signalPipe[0] >= 0 || !QCoreApplication::instance())
+        return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
         return;
     }
@@ -38,7 +39,8 @@ void QuitOnTerminationSignals() {
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace platform

@@ -40,12 +40,14 @@ Connection& connection() {
         int screenNumber = 0;
         xcb_connection_t* conn = xcb_connect(name, &screenNumber);
         if (!conn || xcb_connection_has_error(conn) != 0) {
-            if (conn) xcb_disconnect(conn);
+            if (conn)
+                xcb_disconnect(conn);
             c.error = std::string("cannot open the display \"") + name + "\"";
             return;
         }
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
-        for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+        for (int i = 0; i < screenNumber && it.rem; ++i)
+            xcb_screen_next(&it);
         c.connection = conn;
         c.screen = it.rem ? it.data : nullptr;
     });
@@ -66,7 +68,8 @@ void sendToRoot(const Connection& c, WindowId window, xcb_atom_t type,
     event.window = window;
     event.type = type;
     int i = 0;
-    for (std::uint32_t d : data) event.data.data32[i++] = d;
+    for (std::uint32_t d : data)
+        event.data.data32[i++] = d;
     xcb_send_event(c.connection, 0, c.screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
@@ -77,22 +80,26 @@ void sendToRoot(const Connection& c, WindowId window, xcb_atom_t type,
 
 bool displayAvailable(std::string* error) {
     const Connection& c = connection();
-    if (error) *error = c.error;
+    if (error)
+        *error = c.error;
     return c.connection && c.screen;
 }
 
 std::optional<WindowSize> windowSize(WindowId window) {
     const Connection& c = connection();
-    if (!c.connection || window == 0) return std::nullopt;
+    if (!c.connection || window == 0)
+        return std::nullopt;
     Reply<xcb_get_geometry_reply_t> reply(
         xcb_get_geometry_reply(c.connection, xcb_get_geometry(c.connection, window), nullptr));
-    if (!reply) return std::nullopt;
+    if (!reply)
+        return std::nullopt;
     return WindowSize{reply->width, reply->height};
 }
 
 WindowId activeWindow() {
     const Connection& c = connection();
-    if (!c.connection || !c.screen) return 0;
+    if (!c.connection || !c.screen)
+        return 0;
     const xcb_atom_t active = atom(c.connection, "_NET_ACTIVE_WINDOW");
     if (active != XCB_ATOM_NONE) {
         Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
@@ -100,9 +107,10 @@ WindowId activeWindow() {
             xcb_get_property(c.connection, 0, c.screen->root, active, XCB_ATOM_WINDOW, 0, 1),
             nullptr));
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4) {
-            const WindowId window = *static_cast<const std::uint32_t*>(
-                xcb_get_property_value(reply.get()));
-            if (window != 0) return window;
+            const WindowId window =
+                *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+            if (window != 0)
+                return window;
         }
     }
     Reply<xcb_get_input_focus_reply_t> focus(
@@ -116,10 +124,12 @@ WindowId activeWindow() {
 
 void activateWindow(WindowId window) {
     const Connection& c = connection();
-    if (!c.connection || !c.screen || window == 0) return;
+    if (!c.connection || !c.screen || window == 0)
+        return;
     Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
         c.connection, xcb_get_window_attributes(c.connection, window), nullptr));
-    if (!attributes) return;  // gone meanwhile
+    if (!attributes)
+        return;  // gone meanwhile
     // Source 2: a request on the user's behalf, which window managers honour.
     sendToRoot(c, window, atom(c.connection, "_NET_ACTIVE_WINDOW"), {2, XCB_CURRENT_TIME, 0});
     if (attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
@@ -128,22 +138,25 @@ void activateWindow(WindowId window) {
     }
 }
 
-bool usingX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool usingX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 void setStayOnTop(QWidget* widget, bool on) {
-    if (!widget) return;
+    if (!widget)
+        return;
     const Connection& c = connection();
     if (!usingX11() || !c.connection || !c.screen) {
         // Elsewhere only the flag a window is created with counts: changing it on a shown
         // window would hide and show it again, so a shown window stays as it is.
-        if (!widget->isVisible()) widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        if (!widget->isVisible())
+            widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
         return;
     }
     const WindowId window = WindowId(widget->winId());
     enum { Remove = 0, Add = 1 };
     sendToRoot(c, window, atom(c.connection, "_NET_WM_STATE"),
-               {std::uint32_t(on ? Add : Remove), atom(c.connection, "_NET_WM_STATE_ABOVE"), 0,
-                1});
+               {std::uint32_t(on ? Add : Remove), atom(c.connection, "_NET_WM_STATE_ABOVE"), 0, 1});
     if (on) {
         // Without a window manager the state above means nothing: raise the window itself.
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
@@ -153,9 +166,11 @@ void setStayOnTop(QWidget* widget, bool on) {
 }
 
 bool embedInForeignWindow(QWidget* widget, WindowId host) {
-    if (!widget || !usingX11() || !windowSize(host)) return false;
+    if (!widget || !usingX11() || !windowSize(host))
+        return false;
     QWindow* foreign = QWindow::fromWinId(WId(host));
-    if (!foreign) return false;
+    if (!foreign)
+        return false;
     widget->setAttribute(Qt::WA_NativeWindow);
     widget->winId();  // creates the widget's window
     widget->windowHandle()->setParent(foreign);
