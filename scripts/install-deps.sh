@@ -14,7 +14,7 @@ packages=(
   fonts-droid-fallback
   clang-14 libclang-rt-14-dev
   libxcb1-dev
-  xvfb xauth xdotool x11-utils x11-xserver-utils
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
 )
 
 missing=()
