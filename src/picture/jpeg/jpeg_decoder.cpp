@@ -228,7 +228,9 @@ JpegDecodeResult decodeJpegFile(const std::string& fileName, const JpegScaleGoal
     if (cinfo->output_components != (cmyk ? 4 : 3))
         throw PictureError("JPEG: unexpected output");
 
-    raster::Bitmap decoded(int(cinfo->output_width), int(cinfo->output_height));
+    // Every row is written by the decoder: no fill first.
+    raster::Bitmap decoded;
+    decoded.resizeDiscarding(int(cinfo->output_width), int(cinfo->output_height));
     std::vector<std::uint8_t> cmykRow(cmyk ? std::size_t(cinfo->output_width) * 4 : 0);
     RowTarget target{decoded.row(0), decoded.stride(), cmyk ? cmykRow.data() : nullptr,
                      cinfo->saw_Adobe_marker != 0};
