@@ -6,8 +6,12 @@ namespace app {
 
 int RunProgram(const std::vector<std::string>& args, const ProgramServices& services) {
     // Held for the whole life of the process; the kernel releases it when the process ends.
+    // Only a copy that holds it ends this one: when no guard can be made, the saver runs.
     static platform::InstanceLock guard;
-    if (services.singleInstance && !guard.acquire(kInstanceName, services.lockFolder)) return 0;
+    if (services.singleInstance && guard.acquire(kInstanceName, services.lockFolder) ==
+                                        platform::InstanceLock::Result::HeldElsewhere) {
+        return 0;
+    }
 
     ParseCommandLine(args, services.foregroundWindow);
     if (services.loadAllSettings) services.loadAllSettings();

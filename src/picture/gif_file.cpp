@@ -113,20 +113,21 @@ bool lzwYields(SubBlockReader& data, int minCodeSize, std::uint64_t pixels) {
     return true;
 }
 
-}  // namespace
-
-bool firstImageComplete(std::span<const std::uint8_t> file) {
+// The position of the first image descriptor's 0x2c, past the header, the global colour table
+// and any extensions; 0 when the file is not a GIF with a non-empty logical screen or ends
+// (or holds anything else) before it.
+std::size_t firstDescriptor(std::span<const std::uint8_t> file) {
     constexpr std::size_t kScreenEnd = 13;
     if (file.size() < kScreenEnd)
-        return false;
+        return 0;
     const bool signature = file[0] == 'G' && file[1] == 'I' && file[2] == 'F' && file[3] == '8' &&
                            (file[4] == '7' || file[4] == '9') && file[5] == 'a';
     if (!signature)
-        return false;
+        return 0;
     const int screenWidth = file[6] | file[7] << 8;
     const int screenHeight = file[8] | file[9] << 8;
     if (screenWidth == 0 || screenHeight == 0)
-        return false;
+        return 0;
     std::size_t at = kScreenEnd;
     if (file[10] & 0x80)
         at += 3 * (std::size_t(2) << (file[10] & 7));
@@ -135,33 +136,48 @@ bool firstImageComplete(std::span<const std::uint8_t> file) {
         const std::uint8_t block = file[at];
         if (block == 0x21) {  // extension: label, then sub-blocks
             if (file.size() - at < 2)
-                return false;
+                return 0;
             at = skipSubBlocks(file, at + 2);
             if (at == 0)
-                return false;
+                return 0;
         } else if (block == 0x2c) {  // image descriptor
-            if (file.size() - at < 10)
-                return false;
-            const int width = file[at + 5] | file[at + 6] << 8;
-            const int height = file[at + 7] | file[at + 8] << 8;
-            const std::uint8_t flags = file[at + 9];
-            if (width == 0 || height == 0)
-                return false;
-            at += 10;
-            if (flags & 0x80)
-                at += 3 * (std::size_t(2) << (flags & 7));
-            if (at >= file.size())
-                return false;
-            const int minCodeSize = file[at];
-            if (minCodeSize < 2 || minCodeSize > 8)
-                return false;
-            SubBlockReader data(file, at + 1);
-            return lzwYields(data, minCodeSize, std::uint64_t(width) * std::uint64_t(height));
+            return file.size() - at < 10 ? 0 : at;
         } else {  // the trailer, or anything else, before the first image
-            return false;
+            return 0;
         }
     }
-    return false;
+    return 0;
+}
+
+}  // namespace
+
+bool firstImageComplete(std::span<const std::uint8_t> file) {
+    std::size_t at = firstDescriptor(file);
+    if (at == 0)
+        return false;
+    const int width = file[at + 5] | file[at + 6] << 8;
+    const int height = file[at + 7] | file[at + 8] << 8;
+    const std::uint8_t flags = file[at + 9];
+    if (width == 0 || height == 0)
+        return false;
+    at += 10;
+    if (flags & 0x80)
+        at += 3 * (std::size_t(2) << (flags & 7));
+    if (at >= file.size())
+        return false;
+    const int minCodeSize = file[at];
+    if (minCodeSize < 2 || minCodeSize > 8)
+        return false;
+    SubBlockReader data(file, at + 1);
+    return lzwYields(data, minCodeSize, std::uint64_t(width) * std::uint64_t(height));
+}
+
+std::optional<FrameRect> firstFrameRect(std::span<const std::uint8_t> file) {
+    const std::size_t at = firstDescriptor(file);
+    if (at == 0)
+        return std::nullopt;
+    return FrameRect{file[at + 1] | file[at + 2] << 8, file[at + 3] | file[at + 4] << 8,
+                     file[at + 5] | file[at + 6] << 8, file[at + 7] | file[at + 8] << 8};
 }
 
 }  // namespace picture::gif

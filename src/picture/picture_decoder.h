@@ -56,4 +56,7 @@ protected:
 // larger claims in a file are refused before anything is allocated.
 constexpr std::int64_t kMaxPicturePixels = std::int64_t(1) << 27;
 
+// Larger picture files are refused unread: no picture within kMaxPicturePixels needs more.
+constexpr std::int64_t kMaxPictureFileBytes = std::int64_t(1) << 30;
+
 }  // namespace picture

@@ -116,19 +116,28 @@ FileStamp fileStamp(const std::string& path) {
     return stampOf(st);
 }
 
-FileContents readWholeFile(const std::string& path) {
+FileContents readWholeFile(const std::string& path, std::int64_t maxBytes) {
     FileContents result;
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd.valid()) {
+    // A special file is refused before it is opened (opening a device can act on it), and
+    // again on the descriptor, in case the name was replaced in between; O_NONBLOCK keeps
+    // the open of a pipe from waiting for a writer.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
         result.status = (errno == ENOENT || errno == ENOTDIR) ? FileContents::Status::Missing
                                                               : FileContents::Status::Unreadable;
         return result;
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        result.status = FileContents::Status::Unreadable;
+    result.status = FileContents::Status::Unreadable;
+    if (!S_ISREG(st.st_mode) || st.st_size > maxBytes)
+        return result;
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            result.status = FileContents::Status::Missing;
         return result;
     }
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
+        return result;
     result.stamp = stampOf(st);
     result.bytes.reserve(std::size_t(st.st_size));
     char buffer[65536];
@@ -140,7 +149,11 @@ FileContents readWholeFile(const std::string& path) {
             if (errno == EINTR)
                 continue;
             result.bytes.clear();
-            result.status = FileContents::Status::Unreadable;
+            return result;
+        }
+        // A file that grows while it is read is held to the same bound.
+        if (std::int64_t(result.bytes.size()) + n > maxBytes) {
+            result.bytes.clear();
             return result;
         }
         result.bytes.append(buffer, std::size_t(n));

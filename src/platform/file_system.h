@@ -42,10 +42,18 @@ struct FileContents {
     FileStamp stamp;  // of the file that was read
 };
 
-// Reads a whole regular file. A missing file (or missing folder on the way) is Missing; a
-// folder, a device, a pipe or a file that cannot be opened or read is Unreadable. Never
-// blocks on a pipe.
-FileContents readWholeFile(const std::string& path);
+// The largest text file the saver reads whole (settings file, shortcuts, registry store):
+// 16 MiB. A settings file with thousands of entries, captions and effect lists stays around
+// a megabyte, and reading and parsing 16 MiB takes a fraction of a second; a larger file is
+// damaged or not a text file at all (a 200 GB sparse file would exhaust memory).
+constexpr std::int64_t kMaxTextFileBytes = std::int64_t(16) << 20;
+
+// Reads a whole regular file of at most `maxBytes` bytes. A missing file (or missing folder
+// on the way) is Missing; a folder, a device, a pipe, a larger file, or a file that cannot be
+// opened or read is Unreadable. The type is checked before anything is read, on the
+// descriptor that is then read, so a special file never blocks the caller, even one that
+// replaces a regular file in the meantime.
+FileContents readWholeFile(const std::string& path, std::int64_t maxBytes = kMaxTextFileBytes);
 
 // A regular file read whole only when it is no larger than a limit. The type is checked before
 // the file is opened, and it is opened without blocking, so a pipe or device is never waited

@@ -18,6 +18,17 @@ std::string_view fileNamePart(std::string_view path) {
     return path;
 }
 
+std::string nativeRelativeName(std::string_view name) {
+    std::string result(name);
+    if (result.empty() || result.front() == '/' || result.find(':') != std::string::npos)
+        return result;
+    for (char& c : result) {
+        if (c == '\\')
+            c = '/';
+    }
+    return result;
+}
+
 std::string_view nativeFolderPart(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);

@@ -11,6 +11,11 @@ namespace platform {
 bool isPathSeparator(char c);
 std::string_view fileNamePart(std::string_view path);
 
+// A name from a settings file with every '\' turned into '/' when it is relative (it neither
+// starts with '/' nor holds a ':', as drive letters and web addresses do): the Windows authoring
+// tool writes "background\sky.jpg" for a file in a subfolder. Other names stay as they are.
+std::string nativeRelativeName(std::string_view name);
+
 // The native folder part of a path: everything up to and including its last '/'; empty when
 // there is none.
 std::string_view nativeFolderPart(std::string_view path);

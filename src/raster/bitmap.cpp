@@ -13,6 +13,22 @@ PixelBuffer<BytesPerPixel>::PixelBuffer(int width, int height, ColorRef fill) : 
 }
 
 template <int BytesPerPixel>
+PixelBuffer<BytesPerPixel>::PixelBuffer(const PixelBuffer& other) : m_fill(other.m_fill) {
+    *this = other;
+}
+
+template <int BytesPerPixel>
+PixelBuffer<BytesPerPixel>& PixelBuffer<BytesPerPixel>::operator=(const PixelBuffer& other) {
+    if (this == &other)
+        return *this;
+    m_fill = other.m_fill;
+    setSize(other.m_width, other.m_height);
+    if (m_height > 0)
+        std::memcpy(m_pixels.data(), other.m_pixels.data(), std::size_t(m_stride) * m_height);
+    return *this;
+}
+
+template <int BytesPerPixel>
 std::ptrdiff_t PixelBuffer<BytesPerPixel>::setSize(int width, int height) {
     const std::ptrdiff_t oldStride = m_stride;
     m_width = std::max(width, 0);

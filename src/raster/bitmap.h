@@ -23,6 +23,12 @@ public:
 
     PixelBuffer() = default;
     PixelBuffer(int width, int height, ColorRef fill = 0);
+    // Copies go row by row with memcpy (a vector copy constructs byte by byte through the
+    // allocator); an assignment reuses the storage it already has.
+    PixelBuffer(const PixelBuffer& other);
+    PixelBuffer& operator=(const PixelBuffer& other);
+    PixelBuffer(PixelBuffer&&) noexcept = default;
+    PixelBuffer& operator=(PixelBuffer&&) noexcept = default;
 
     int width() const { return m_width; }
     int height() const { return m_height; }

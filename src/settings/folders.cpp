@@ -62,7 +62,7 @@ void InitFolders() {
     }
     ExeFolder = GetExeFolder();
     // Linux has no short 8.3 names: the name started under is the long one.
-    SaverName = NameWithoutExt(platform::processEnvironment().programPath);
+    SaverName = NativeNameWithoutExt(platform::processEnvironment().programPath);
     SettingsFileName = ExeFolder + SaverName + ".002";
     DataFolder = findDataFolder();
     SaverSetting.TempImageFile = ExeFolder + "tempimagefile";

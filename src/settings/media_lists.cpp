@@ -39,6 +39,13 @@ bool ResolveMediaEntry(std::string& entry) {
         return false;
     if (entry.find("://") != std::string::npos)
         return true;
+    // Relative names as the Windows authoring tool writes them: "pictures\holiday\".
+    if (startsWith(entry, kResourcePrefix)) {
+        entry = std::string(kResourcePrefix) +
+                platform::nativeRelativeName(std::string_view(entry).substr(kResourcePrefix.size()));
+    } else {
+        entry = platform::nativeRelativeName(entry);
+    }
     if (entry.back() == '\\' || entry.back() == '/') {
         std::string folder = platform::withFinalSeparator(entry);
         if (!platform::folderExists(folder))

@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include "platform/paths.h"
 #include "raster/random.h"
 #include "settings/folders.h"
 #include "settings/media_lists.h"
@@ -38,7 +39,7 @@ void ReadSettings() {
         ReadSettingKey(file, key, DataFolder, SaverSetting);
     std::string& background = SaverSetting.Back_Image_Filename;
     if (!background.empty() && !isFullPath(background))
-        background = DataFolder + background;
+        background = DataFolder + platform::nativeRelativeName(background);
 }
 
 bool SaveSettings() {

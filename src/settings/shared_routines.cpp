@@ -61,13 +61,26 @@ std::string StripChars(std::string_view text, std::string_view set) {
     return result;
 }
 
-std::string NameWithoutExt(std::string_view path) {
-    const std::string_view name = platform::fileNamePart(path);
+namespace {
+
+// A file name cut before the first occurrence of its extension's text (from its last "." on).
+std::string cutAtExtension(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos)
         return std::string(name);
     const std::string_view extension = name.substr(dot);
     return std::string(name.substr(0, name.find(extension)));
+}
+
+}  // namespace
+
+std::string NameWithoutExt(std::string_view path) {
+    return cutAtExtension(platform::fileNamePart(path));
+}
+
+std::string NativeNameWithoutExt(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return cutAtExtension(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 }  // namespace settings

@@ -28,5 +28,8 @@ std::string StripChars(std::string_view text, std::string_view set);
 // occurrence of its extension's text (from its last '.' on, compared as it is): "pic.scr.scr"
 // gives "pic", "readme" stays "readme".
 std::string NameWithoutExt(std::string_view path);
+// NameWithoutExt of a native path, such as the program's own: its name starts after the last
+// '/' only, so "bin/my:saver" is "my:saver".
+std::string NativeNameWithoutExt(std::string_view path);
 
 }  // namespace settings

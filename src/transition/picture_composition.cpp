@@ -97,7 +97,10 @@ void TCustomVantuscreen::fitPicture(Size sourceSize) {
     const auto fitted = fittedSize(source, control, m_fitMode);
     if (!fitted)
         return;
-    Bitmap scaled(fitted->width, fitted->height, m_color);
+    // The stretch samples the whole picture for every pixel: no fill first.
+    Bitmap scaled;
+    scaled.setFillColor(m_color);
+    scaled.resizeDiscarding(fitted->width, fitted->height);
     raster::stretchCopy(scaled, scaled.rect(), picture, picture.rect());
     m_picture.assign(std::move(scaled));
     PictureChanged();
@@ -218,8 +221,12 @@ void TCustomVantuscreen::PadToFrame() {
             raster::drawBitmap(*padded, {ox, oy}, m_picture.bitmap());
         m_pictureArea = Rect::fromOriginSize(ox, oy, pw, ph);
     }
-    m_keptPicture.reset();
-    KeepCopy();
+    // A fresh copy of the picture as it was before padding; an existing one takes it in its
+    // own storage.
+    if (m_keptPicture)
+        *m_keptPicture = m_picture;
+    else
+        KeepCopy();
     if (padded) {
         m_picture.assign(std::move(*padded));
         PictureChanged();

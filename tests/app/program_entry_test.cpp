@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,11 +48,40 @@ TEST(ProgramEntryTest, SecondCopyEndsAtOnceWhileTheFirstHoldsTheGuard) {
     const fs::path marker = folder.path / "marker";
     {
         platform::InstanceLock first;
-        ASSERT_TRUE(first.acquire(kInstanceName, folder.path));
+        ASSERT_EQ(first.acquire(kInstanceName, folder.path),
+                  platform::InstanceLock::Result::Acquired);
         EXPECT_FALSE(childLoadsSettings(folder.path, marker));
     }
     // Released with its holder: the next copy runs.
     EXPECT_TRUE(childLoadsSettings(folder.path, marker));
+}
+
+// A guard that cannot be made is no reason not to run: a missing folder, or one that another
+// user owns or may write to (and could fill with a lock of its own).
+TEST(ProgramEntryTest, RunsWhenNoGuardCanBeMade) {
+    TempFolder folder;
+    const fs::path marker = folder.path / "marker";
+    EXPECT_TRUE(childLoadsSettings(folder.path / "missing", marker));
+
+    const fs::path open = folder.path / "open";
+    fs::create_directory(open);
+    fs::permissions(open, fs::perms::all);
+    EXPECT_TRUE(childLoadsSettings(open, marker));
+
+    if (::geteuid() == 0) {
+        // Another user's folder, holding a lock file that user keeps locked.
+        const fs::path foreign = folder.path / "foreign";
+        fs::create_directory(foreign);
+        fs::permissions(foreign, fs::perms::owner_all);
+        const fs::path file = foreign / (std::string(kInstanceName) + ".lock");
+        std::ofstream(file).put('x');
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        const int held = ::open(file.c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        EXPECT_TRUE(childLoadsSettings(foreign, marker));
+        ::close(held);
+    }
 }
 
 TEST(ProgramEntryTest, ModesReachTheirWorkInOrder) {

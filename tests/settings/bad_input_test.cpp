@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <variant>
@@ -102,6 +103,48 @@ TEST_F(BadInputTest, SettingsFileIsAPipe) {
     ASSERT_EQ(::mkfifo((temp / "saver/My Saver.002").c_str(), 0600), 0);
     settings::LoadAllSettings();  // must not wait for a writer
     expectDefaults();
+}
+
+// Sparse files of 200 GB (no disk space used) and pipes in every place that is read whole: they
+// count as unreadable, and nothing waits for a writer or tries to hold them in memory.
+void makeSparse(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::string command = "truncate -s 200G '" + path + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(BadInputTest, HugeSettingsFileGivesDefaultsAndIsNotOverwritten) {
+    const std::string path = temp / "saver/My Saver.002";
+    makeSparse(path);
+    const auto written = std::filesystem::last_write_time(path);
+    settings::LoadAllSettings();
+    expectDefaults();
+    SaverSetting.ImageInterval = 9;
+    settings::SaveSettings();
+    EXPECT_EQ(std::filesystem::file_size(path), std::uintmax_t(200) << 30);
+    EXPECT_EQ(std::filesystem::last_write_time(path), written);
+}
+
+TEST_F(BadInputTest, HugeOrPipeShortcutsAndRegistryAreSkipped) {
+    temp.write("links/one.url", "[InternetShortcut]\nURL=http://one.example/\n");
+    makeSparse(temp / "links/huge.url");
+    ASSERT_EQ(::mkfifo((temp / "links/pipe.url").c_str(), 0600), 0);
+    writeSettings("[Web]\n" + temp / "links/=1\n");
+    settings::LoadAllSettings();
+    EXPECT_EQ(SaverSetting.Web, std::vector<std::string>{"http://one.example/"});
+
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "pipe" : "sparse");
+        const std::string registry = temp / "etc/vantuware/system.reg";
+        std::filesystem::remove(registry);
+        if (pipe)
+            ASSERT_EQ(::mkfifo(registry.c_str(), 0600), 0);
+        else
+            makeSparse(registry);
+        setProgramName("My Saver");
+        settings::LoadAllSettings();  // the data folder falls back; nothing waits
+        EXPECT_EQ(SaverSetting.Web, std::vector<std::string>{"http://one.example/"});
+    }
 }
 
 TEST_F(BadInputTest, SettingsFileCannotBeRead) {

@@ -137,6 +137,17 @@ TEST_F(InitFoldersTest, SettlesTheSaversOwnNamesFromThePathItWasStartedUnder) {
     settings::InitFolders();
     EXPECT_EQ(settings::SaverName, "a");
     EXPECT_EQ(settings::SettingsFileName, temp / "saver/a.002");
+
+    // The program's own path splits at '/' only: '\' and ':' are letters of a Linux name.
+    for (const char* name : {"my:saver", "my\\saver.scr", "c:\\x\\my saver"}) {
+        SCOPED_TRACE(name);
+        setProgramName(name);
+        settings::InitFolders();
+        const std::string expected = std::string(name) == "my\\saver.scr" ? "my\\saver" : name;
+        EXPECT_EQ(settings::ExeFolder, temp / "saver/");
+        EXPECT_EQ(settings::SaverName, expected);
+        EXPECT_EQ(settings::SettingsFileName, temp / "saver/" + expected + ".002");
+    }
 }
 
 TEST_F(InitFoldersTest, KeepsTheOpenSettingsFileAndEmptiesTheLists) {

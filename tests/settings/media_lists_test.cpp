@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,16 @@ TEST_F(MediaListsTest, EntriesAreResolvedAndFilteredByTheirForm) {
         setProgramName("My Saver");
         EXPECT_EQ(load(c.section, {c.line}), c.expected);
     }
+}
+
+// Relative entries written on Windows name subfolders with '\'; they resolve as '/' would.
+TEST_F(MediaListsTest, RelativeEntriesTurnBackslashesIntoSlashes) {
+    const std::string saved = std::filesystem::current_path();
+    std::filesystem::current_path(temp.path());
+    EXPECT_EQ(load("Pictures", {"pics\\old\\=1"}), StringList{"pics/old/x.jpg"});
+    EXPECT_EQ(load("Music", {"pics\\old\\x.jpg=1", "(Resource) pics\\a.jpg=1"}),
+              (StringList{"pics/old/x.jpg", "(Resource) pics/a.jpg"}));
+    std::filesystem::current_path(saved);
 }
 
 TEST_F(MediaListsTest, ANameCutByTheKeyListLimitIsDropped) {

@@ -182,7 +182,8 @@ TEST_F(ReadSettingsTest, CompletesARelativeBackgroundFileInTheDataFolder) {
         std::string expected;
     } cases[] = {
         {"sky.jpg", "DATA/sky.jpg"},
-        {"background\\sky.jpg", "DATA/background\\sky.jpg"},
+        {"background\\sky.jpg", "DATA/background/sky.jpg"},
+        {"background\\winter\\sky.jpg", "DATA/background/winter/sky.jpg"},
         {"C:\\Pictures\\sky.jpg", "C:\\Pictures\\sky.jpg"},
         {"/srv/pictures/sky.jpg", "/srv/pictures/sky.jpg"},
         {"", ""},

@@ -33,4 +33,10 @@ QImage toImage(const raster::Bitmap& bitmap) {
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
+bool savePng(const QImage& image, const std::string& path) {
+    // Qt maps quality q to zlib level (100 - q) * 9 / 91: 80 gives level 1.
+    constexpr int kFastestCompression = 80;
+    return image.save(QString::fromStdString(path), "PNG", kFastestCompression);
+}
+
 }  // namespace render

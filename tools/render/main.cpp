@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
             renderer.begin(options->progress[0], options->seed);
             sheet.add(renderer.frameAt(options->progress[0]), styleLabel(style));
         }
-        if (!sheet.image().save(QString::fromStdString(options->sheet), "PNG")) {
+        if (!render::savePng(sheet.image(), options->sheet)) {
             return fail("cannot write " + options->sheet);
         }
         return 0;
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         render::ContactSheet sheet;
         renderer.begin(0, options->seed);
         for (int p : run) sheet.add(renderer.frameAt(p), QString("%1%").arg(p));
-        if (!sheet.image().save(QString::fromStdString(options->sheet), "PNG")) {
+        if (!render::savePng(sheet.image(), options->sheet)) {
             return fail("cannot write " + options->sheet);
         }
         return 0;
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     renderer.begin(options->progress.front(), options->seed);
     for (int p : options->progress) {
         const std::string file = render::frameFileName(options->out, p);
-        if (!render::toImage(renderer.frameAt(p)).save(QString::fromStdString(file), "PNG")) {
+        if (!render::savePng(render::toImage(renderer.frameAt(p)), file)) {
             return fail("cannot write " + file);
         }
     }

@@ -3,8 +3,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include <jpeglib.h>
@@ -12,6 +10,7 @@
 #include <jerror.h>
 
 #include "picture/picture_decoder.h"
+#include "platform/file_system.h"
 #include "picture/jpeg/exif_orientation.h"
 #include "picture/picture_error.h"
 
@@ -165,24 +164,6 @@ private:
     ErrorHandler m_errors{};
 };
 
-std::vector<std::uint8_t> readWholeFile(const std::string& fileName) {
-    constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t(1) << 30;
-    std::error_code error;
-    // Only regular files: a device or a pipe could feed bytes without end.
-    if (!std::filesystem::is_regular_file(fileName, error)) {
-        throw PictureError("not a readable file: " + fileName);
-    }
-    const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-    if (error || size > kMaxFileBytes)
-        throw PictureError("cannot read " + fileName);
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in || !in.read(reinterpret_cast<char*>(data.data()), std::streamsize(size))) {
-        throw PictureError("cannot read " + fileName);
-    }
-    return data;
-}
-
 int orientationOf(j_decompress_ptr cinfo) {
     for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
         if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 ||
@@ -213,13 +194,18 @@ int jpegScaleDenominator(raster::Size full, raster::Size goal) {
 
 JpegDecodeResult decodeJpegFile(const std::string& fileName, const JpegScaleGoal& goal,
                                 raster::Bitmap& bitmap) {
-    const std::vector<std::uint8_t> data = readWholeFile(fileName);
-    if (data.empty())
+    // Only regular files, checked without blocking: a device or a pipe could feed bytes
+    // without end, or none.
+    const platform::FileContents file = platform::readWholeFile(fileName, kMaxPictureFileBytes);
+    if (file.status != platform::FileContents::Status::Read)
+        throw PictureError("cannot read " + fileName);
+    if (file.bytes.empty())
         throw PictureError("empty file: " + fileName);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
 
     Decompressor decompressor;
     decompressor.run(stepCreate);
-    Source source{data.data(), data.size()};
+    Source source{bytes, file.bytes.size()};
     decompressor.run(stepReadHeader, &source);
     j_decompress_ptr cinfo = decompressor.get();
 
@@ -242,7 +228,9 @@ JpegDecodeResult decodeJpegFile(const std::string& fileName, const JpegScaleGoal
     if (cinfo->output_components != (cmyk ? 4 : 3))
         throw PictureError("JPEG: unexpected output");
 
-    raster::Bitmap decoded(int(cinfo->output_width), int(cinfo->output_height));
+    // Every row is written by the decoder: no fill first.
+    raster::Bitmap decoded;
+    decoded.resizeDiscarding(int(cinfo->output_width), int(cinfo->output_height));
     std::vector<std::uint8_t> cmykRow(cmyk ? std::size_t(cinfo->output_width) * 4 : 0);
     RowTarget target{decoded.row(0), decoded.stride(), cmyk ? cmykRow.data() : nullptr,
                      cinfo->saw_Adobe_marker != 0};

@@ -2,10 +2,11 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,14 +14,14 @@
 
 #include "picture/bmp_file.h"
 #include "picture/gif_file.h"
+#include "picture/icon_file.h"
 #include "picture/metafile.h"
+#include "picture/qt/metafile/dib_decoder.h"
+#include "platform/file_system.h"
 
 namespace picture {
 
 namespace {
-
-// Larger files are refused unread: no picture within kMaxPicturePixels needs more.
-constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
 const char* qtFormatName(PictureFormat format) {
     switch (format) {
@@ -63,9 +64,14 @@ QImage readFirst(const QByteArray& bytes, PictureFormat format) {
     if (format != PictureFormat::Icon)
         return readCurrent(reader);
 
-    // Every image of an icon file must decode; the largest one (the first of equal ones) wins.
+    // Every image of an icon file must decode. The largest one wins; of several of that size
+    // the one with the most colours, as desktops choose (the first of equal ones).
     const int count = reader.imageCount();
+    const std::vector<int> bits = ico::imageBitDepths(
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
+    auto depth = [&](int i) { return std::size_t(i) < bits.size() ? bits[std::size_t(i)] : 0; };
     QImage best;
+    int bestDepth = 0;
     for (int i = 0; i < count; ++i) {
         if (!reader.jumpToImage(i))
             return {};
@@ -73,26 +79,89 @@ QImage readFirst(const QByteArray& bytes, PictureFormat format) {
         if (image.isNull())
             return {};
         const auto area = std::int64_t(image.width()) * image.height();
-        if (best.isNull() || area > std::int64_t(best.width()) * best.height())
+        const auto bestArea = std::int64_t(best.width()) * best.height();
+        if (best.isNull() || area > bestArea || (area == bestArea && depth(i) > bestDepth)) {
             best = image;
+            bestDepth = depth(i);
+        }
     }
     return best;
 }
 
-// The whole of a regular file (a device or a pipe could feed bytes without end), or nothing.
-std::optional<QByteArray> readPictureFile(const std::string& fileName) {
-    QFile file(QFile::decodeName(fileName.c_str()));
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > kMaxFileBytes) {
+// The whole of a regular file, checked without blocking (a device or a pipe could feed bytes
+// without end, or none), or nothing.
+std::optional<std::string> readPictureFile(const std::string& fileName) {
+    platform::FileContents file = platform::readWholeFile(fileName, kMaxPictureFileBytes);
+    if (file.status != platform::FileContents::Status::Read)
         return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
-        return std::nullopt;
-    return bytes;
+    return std::move(file.bytes);
 }
 
-std::span<const std::uint8_t> asSpan(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+std::span<const std::uint8_t> asSpan(const std::string& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// A BMP file through the bitmap decoder that the metafile player uses for its records, which
+// reads every information header Windows accepts. The file must pass bmp::pixelDataFits, so no
+// row is left undefined; a run-length file is first expanded by us into a plain one, whose
+// skipped pixels take colour index 0.
+QImage decodeBmp(std::span<const std::uint8_t> bytes) {
+    const auto layout = bmp::readLayout(bytes);
+    if (!layout)
+        return {};
+    std::optional<std::vector<std::uint8_t>> expanded;
+    if (layout->compression == bmp::kRle8 || layout->compression == bmp::kRle4) {
+        expanded = bmp::expandRunLength(bytes);
+        if (!expanded)
+            return {};
+        return decodeBmp(*expanded);
+    }
+    if (!bmp::pixelDataFits(bytes))
+        return {};
+    constexpr std::size_t kFileHeaderSize = 14;
+    const metafile::ByteReader info(bytes.data() + kFileHeaderSize,
+                                    layout->pixelOffset - kFileHeaderSize);
+    const metafile::ByteReader rows(bytes.data() + layout->pixelOffset,
+                                    bytes.size() - layout->pixelOffset);
+    const metafile::DibLimits limits{std::numeric_limits<int>::max(), kMaxPicturePixels};
+    try {
+        QImage image = metafile::decodeDib(info, rows, metafile::gdi::DIB_RGB_COLORS,
+                                           metafile::GdiPalette{}, false, -1, limits);
+        // The bitmap of a file is opaque whatever its unused bits hold.
+        if (!image.isNull() && image.format() != QImage::Format_RGB32)
+            image = image.convertToFormat(QImage::Format_RGB32);
+        return image;
+    } catch (const metafile::MetafileError&) {
+        return {};
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+// The logical screen around a GIF's first image is shown as transparent, like the image's
+// transparent pixels: the saver draws the picture on its own colour, not the file's
+// background colour.
+bool clearOutsideFirstFrame(std::span<const std::uint8_t> bytes, QImage& image) {
+    const auto frame = gif::firstFrameRect(bytes);
+    if (!frame)
+        return false;
+    if (image.format() != QImage::Format_ARGB32) {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull())
+            return false;
+    }
+    const QRect inside =
+        QRect(frame->left, frame->top, frame->width, frame->height).intersected(image.rect());
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if (y < inside.top() || y > inside.bottom() || inside.isEmpty()) {
+            std::fill(row, row + image.width(), 0u);
+            continue;
+        }
+        std::fill(row, row + inside.left(), 0u);
+        std::fill(row + inside.right() + 1, row + image.width(), 0u);
+    }
+    return true;
 }
 
 }  // namespace
@@ -100,24 +169,16 @@ std::span<const std::uint8_t> asSpan(const QByteArray& bytes) {
 bool QtPictureDecoder::decodeBytes(PictureFormat format, std::span<const std::uint8_t> bytes,
                                    PixelBlock& out) {
     out = PixelBlock();
-    std::optional<std::vector<std::uint8_t>> expanded;
+    QImage image;
     if (format == PictureFormat::Bmp) {
-        if (const auto layout = bmp::readLayout(bytes);
-            layout && (layout->compression == bmp::kRle8 || layout->compression == bmp::kRle4)) {
-            expanded = bmp::expandRunLength(bytes);
-            if (!expanded)
-                return false;
-            bytes = *expanded;
-        } else if (!bmp::pixelDataFits(bytes)) {
+        image = decodeBmp(bytes);
+    } else {
+        if (format == PictureFormat::Gif && !gif::firstImageComplete(bytes))
             return false;
-        }
+        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                        qsizetype(bytes.size()));
+        image = readFirst(data, format);
     }
-    if (format == PictureFormat::Gif && !gif::firstImageComplete(bytes))
-        return false;
-
-    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                                    qsizetype(bytes.size()));
-    QImage image = readFirst(data, format);
     if (image.isNull())
         return false;
     // 0xffRRGGBB words are already what a block holds.
@@ -126,6 +187,8 @@ bool QtPictureDecoder::decodeBytes(PictureFormat format, std::span<const std::ui
         if (image.isNull())
             return false;
     }
+    if (format == PictureFormat::Gif && !clearOutsideFirstFrame(bytes, image))
+        return false;
     auto owner = std::make_shared<const QImage>(std::move(image));
     out.width = owner->width();
     out.height = owner->height();

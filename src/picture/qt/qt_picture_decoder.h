@@ -7,17 +7,20 @@
 
 namespace picture {
 
-// Decodes pictures with Qt's image readers, each file read as the format it is asked for.
+// Decodes pictures with Qt's image readers, each file read as the format it is asked for, and
+// BMP files with the metafile player's bounds-checked bitmap decoder (Qt's BMP reader refuses
+// the 16-, 52- and 56-byte information headers and returns a cut file with undefined rows).
 //
-// Qt's BMP reader returns a cut file as a whole picture with undefined rows, and leaves the
-// pixels that a run-length stream skips undefined; its GIF reader shows a cut first image half
-// blank. So a BMP must pass bmp::pixelDataFits first, and a run-length BMP is expanded by us
-// into a plain one; a GIF must pass gif::firstImageComplete. Qt's PNG, WebP and icon readers
-// refuse cut files by themselves. Metafiles go to the metafile player.
+// A BMP must pass bmp::pixelDataFits first, and a run-length BMP is expanded by us into a plain
+// one; Qt's GIF reader shows a cut first image half blank, so a GIF must pass
+// gif::firstImageComplete, and its logical screen outside the first image comes back
+// transparent. Qt's PNG, WebP and icon readers refuse cut files by themselves. Of the largest
+// images of an icon the one with the most colours is taken. Metafiles go to the metafile
+// player. Files are read only when they are regular files, checked without blocking.
 class QtPictureDecoder final : public PictureDecoder {
 public:
     bool decodePicture(PictureFormat format, const std::string& fileName, PixelBlock& out) override;
-    // Through the metafile player (platform/metafile.h).
+    // Through the metafile player (picture/metafile.h).
     bool decodeMetafile(const std::string& fileName, std::uint32_t background,
                         PixelBlock& out) override;
 

@@ -11,6 +11,7 @@ constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint32_t BI_RLE8 = 1;
 constexpr std::uint32_t BI_RLE4 = 2;
 constexpr std::uint32_t BI_BITFIELDS = 3;
+constexpr std::uint32_t BI_ALPHABITFIELDS = 6;
 
 QRgb opaque(ColorRef c) { return qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
 
@@ -98,42 +99,43 @@ void decodeRle(const ByteReader& bits, const DibHeader& h, const std::vector<QRg
 
 }  // namespace
 
-DibHeader readDibHeader(const ByteReader& info, std::uint32_t colorUsage) {
+DibHeader readDibHeader(const ByteReader& info, std::uint32_t colorUsage,
+                        const DibLimits& limits) {
     DibHeader h;
     h.headerSize = info.u32At(0);
     require(h.headerSize <= info.size(), "bitmap header outside the record");
-    ByteReader r = info;
-    r.skip(4);
     std::int64_t height = 0;
     std::uint32_t colorsUsed = 0;
     if (h.headerSize == 12) {
-        h.width = r.u16();
-        height = r.u16();
-        r.u16();  // planes
-        h.bitCount = r.u16();
+        h.width = info.u16At(4);
+        height = info.u16At(6);
+        h.bitCount = info.u16At(10);
         h.colorEntrySize = 3;
     } else {
-        require(h.headerSize >= 40, "unknown bitmap header");
-        h.width = r.i32();
-        height = r.i32();
-        r.u16();  // planes
-        h.bitCount = r.u16();
-        h.compression = r.u32();
-        r.skip(12);  // image size, resolution
-        colorsUsed = r.u32();
+        // OS/2 2.x headers may end after any field from the bit count on; the fields they
+        // leave out are zero.
+        require(h.headerSize >= 16, "unknown bitmap header");
+        auto field = [&](std::size_t at) { return at + 4 <= h.headerSize ? info.u32At(at) : 0u; };
+        h.width = std::int32_t(info.u32At(4));
+        height = std::int32_t(info.u32At(8));
+        h.bitCount = info.u16At(14);
+        h.compression = field(16);
+        colorsUsed = field(32);
     }
     h.topDown = height < 0;
-    h.height = int(std::min<std::int64_t>(height < 0 ? -height : height, kMaxDibSide + 1));
-    require(h.width >= 0 && h.width <= kMaxDibSide && h.height <= kMaxDibSide &&
-                std::int64_t(h.width) * h.height <= kMaxDibArea,
+    h.height = int(std::min<std::int64_t>(height < 0 ? -height : height,
+                                          std::int64_t(limits.side) + 1));
+    require(h.width >= 0 && h.width <= limits.side && h.height <= limits.side &&
+                std::int64_t(h.width) * h.height <= limits.area,
             "bitmap too large");
     if (colorUsage == gdi::DIB_PAL_COLORS) h.colorEntrySize = 2;
 
     h.masksOffset = h.headerSize;
     std::size_t afterMasks = h.headerSize;
-    if (h.compression == BI_BITFIELDS) {
-        if (h.headerSize == 40) afterMasks += 12;  // masks follow a plain info header
-        else h.masksOffset = 40;                   // later headers hold them
+    if (h.compression == BI_BITFIELDS || h.compression == BI_ALPHABITFIELDS) {
+        // Masks follow a plain info header; later headers hold them.
+        if (h.headerSize == 40) afterMasks += h.compression == BI_BITFIELDS ? 12 : 16;
+        else h.masksOffset = 40;
     }
     h.colorsOffset = afterMasks;
     if (colorsUsed != 0) h.colorCount = colorsUsed;
@@ -145,14 +147,20 @@ DibHeader readDibHeader(const ByteReader& info, std::uint32_t colorUsage) {
 }
 
 QImage decodeDib(const ByteReader& info, const ByteReader& bits, std::uint32_t colorUsage,
-                 const GdiPalette& palette, bool monochromeMask, int rows) {
-    const DibHeader h = readDibHeader(info, colorUsage);
+                 const GdiPalette& palette, bool monochromeMask, int rows,
+                 const DibLimits& limits) {
+    DibHeader h = readDibHeader(info, colorUsage, limits);
+    if (h.compression == BI_ALPHABITFIELDS) h.compression = BI_BITFIELDS;
     if (h.width == 0 || h.height == 0) return {};
     const bool rle = (h.compression == BI_RLE8 && h.bitCount == 8) ||
                      (h.compression == BI_RLE4 && h.bitCount == 4);
     const bool plain = h.compression == BI_RGB || h.compression == BI_BITFIELDS;
     if (!rle && !plain) return {};
     if (h.compression == BI_BITFIELDS && h.bitCount != 16 && h.bitCount != 32) return {};
+    // OS/2 2.x headers (any length short of 52, and 64) use the number for Huffman coding.
+    if (h.compression == BI_BITFIELDS && h.headerSize != 40 &&
+        (h.headerSize < 52 || h.headerSize == 64))
+        return {};
     switch (h.bitCount) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
     default: return {};

@@ -6,6 +6,7 @@
 
 #include "picture/qt/metafile/byte_reader.h"
 #include "picture/qt/metafile/gdi_objects.h"
+#include "picture/qt/metafile/metafile_limits.h"
 
 namespace picture::metafile {
 
@@ -24,10 +25,18 @@ struct DibHeader {
     std::size_t infoSize = 0;        // header, masks and colour table together
 };
 
-// Reads and checks the header at the start of `info` (BITMAPCOREHEADER, BITMAPINFOHEADER or a
-// later version). Throws MetafileError when the header or its colour table does not fit in
-// `info` or its size exceeds the bitmap caps.
-DibHeader readDibHeader(const ByteReader& info, std::uint32_t colorUsage);
+// The largest bitmap the decoder makes: each side, and the pixel count.
+struct DibLimits {
+    int side = kMaxDibSide;
+    std::int64_t area = kMaxDibArea;
+};
+
+// Reads and checks the header at the start of `info`: BITMAPCOREHEADER (12 bytes), the OS/2 2.x
+// header in any length from 16 to 64 bytes (fields past its end read as zero),
+// BITMAPINFOHEADER and its later versions (40, 52, 56, 108, 124). Throws MetafileError when the
+// header or its colour table does not fit in `info` or its size exceeds `limits`.
+DibHeader readDibHeader(const ByteReader& info, std::uint32_t colorUsage,
+                        const DibLimits& limits = {});
 
 // Decodes the bitmap whose header and colour table are in `info` and whose pixel rows are in
 // `bits`: uncompressed 1, 4, 8, 16, 24 and 32 bits per pixel (with BI_BITFIELDS masks), RLE8 and
@@ -35,13 +44,15 @@ DibHeader readDibHeader(const ByteReader& info, std::uint32_t colorUsage);
 // `monochromeMask` a one-bit bitmap decodes to black for its 0 bits and white for its 1 bits,
 // whatever its colour table says (pattern brushes recolour it when they draw).
 //
-// The result is opaque RGB32, except RLE bitmaps: ARGB32 with the pixels that the runs skip
+// BI_ALPHABITFIELDS counts as BI_BITFIELDS, its alpha mask unused. The result is opaque RGB32,
+// except RLE bitmaps: ARGB32 with the pixels that the runs skip
 // left transparent, as GDI leaves them. Returns a null image for forms not handled here (JPEG
 // or PNG content, unusual bit counts). Throws MetafileError when the rows are shorter than the
 // header says, so no pixel is left undefined. `rows`, when not negative, is the number of
 // rows that the data holds (at most the header's height), as SetDIBitsToDevice records send
 // part of a bitmap; the image then has that many rows.
 QImage decodeDib(const ByteReader& info, const ByteReader& bits, std::uint32_t colorUsage,
-                 const GdiPalette& palette, bool monochromeMask = false, int rows = -1);
+                 const GdiPalette& palette, bool monochromeMask = false, int rows = -1,
+                 const DibLimits& limits = {});
 
 }  // namespace picture::metafile
