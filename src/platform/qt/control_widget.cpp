@@ -11,12 +11,22 @@
 
 namespace platform {
 
-// The receiver of a widget's wake-ups. Queued calls to a deleted receiver are dropped by Qt;
+// The receiver of a widget's wake-ups. Events posted to a deleted receiver are dropped by Qt;
 // this one is deleted later than its widget, so a hand-over that deletes the widget does not
-// pull the receiver of the running call away.
+// pull the receiver of the running event away.
+//
+// A wake-up is a plain event, made and posted by the worker: nothing of it is touched on the
+// worker's side once it is posted (a queued functor would be released there afterwards).
 class ControlWaker : public QObject {
 public:
+    static constexpr QEvent::Type kWake = QEvent::User;
     explicit ControlWaker(ControlWidget* widget) : widget(widget) {}
+    bool event(QEvent* event) override {
+        if (event->type() != kWake) return QObject::event(event);
+        // The hand-over may delete the widget: nothing of it is touched afterwards.
+        if (widget) widget->runHandOvers();
+        return true;
+    }
     ControlWidget* widget;  // null once the widget is gone
 };
 
@@ -103,10 +113,7 @@ void ControlWidget::repaintNow() {
 void ControlWidget::processEvents() { QCoreApplication::processEvents(); }
 
 void ControlWidget::wakeUi() {
-    ControlWaker* waker = m_waker;
-    QMetaObject::invokeMethod(
-        waker, [waker] { if (waker->widget) waker->widget->runHandOvers(); },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(m_waker, new QEvent(ControlWaker::kWake));
 }
 
 void ControlWidget::runHandOvers() {
