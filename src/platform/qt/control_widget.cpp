@@ -5,19 +5,63 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSocketNotifier>
 #include <QThread>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include <vector>
 
 namespace platform {
 
-// The receiver of a widget's wake-ups. Queued calls to a deleted receiver are dropped by Qt;
-// this one is deleted later than its widget, so a hand-over that deletes the widget does not
-// pull the receiver of the running call away.
+// Where a widget's wake-ups arrive. The worker only writes to an event counter (an eventfd)
+// that a socket notifier watches on the user-interface thread: it touches no Qt object, and
+// the write and the read order what the worker did before against what the hand-over does.
+// The waker is deleted later than its widget, so a hand-over that deletes the widget does not
+// pull the receiver of the running notification away.
 class ControlWaker : public QObject {
 public:
-    explicit ControlWaker(ControlWidget* widget) : widget(widget) {}
+    explicit ControlWaker(ControlWidget* widget)
+        : widget(widget), m_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+        if (m_fd < 0) return;
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &ControlWaker::woken);
+    }
+    ~ControlWaker() override {
+        delete m_notifier;
+        if (m_fd >= 0) close(m_fd);
+    }
+    // Any thread.
+    void wake() {
+        if (m_fd < 0) {
+            // No counter to be had (out of descriptors): a posted event does the same.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+            return;
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(m_fd, &one, sizeof one);
+    }
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        if (widget) widget->runHandOvers();
+        return true;
+    }
+
     ControlWidget* widget;  // null once the widget is gone
+
+private:
+    void woken() {
+        std::uint64_t count;
+        [[maybe_unused]] const ssize_t drained = read(m_fd, &count, sizeof count);
+        // The hand-over may delete the widget: nothing of it is touched afterwards.
+        if (widget) widget->runHandOvers();
+    }
+
+    int m_fd;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 namespace {
@@ -102,12 +146,7 @@ void ControlWidget::repaintNow() {
 
 void ControlWidget::processEvents() { QCoreApplication::processEvents(); }
 
-void ControlWidget::wakeUi() {
-    ControlWaker* waker = m_waker;
-    QMetaObject::invokeMethod(
-        waker, [waker] { if (waker->widget) waker->widget->runHandOvers(); },
-        Qt::QueuedConnection);
-}
+void ControlWidget::wakeUi() { m_waker->wake(); }
 
 void ControlWidget::runHandOvers() {
     // The hand-over may delete this widget: nothing of it is touched afterwards.
