@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
     app::ProgramServices services;
-    services.loadAllSettings = settings::LoadAllSettings;
+    services.loadAllSettings = [] { settings::LoadAllSettings(); };
     services.foregroundWindow = [] { return app::WindowId(platform::x11::activeWindow()); };
     services.setForegroundWindow = [](app::WindowId window) {
         platform::x11::activateWindow(std::uint32_t(window));

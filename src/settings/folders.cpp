@@ -35,21 +35,30 @@ std::optional<std::string> registryFolder(const platform::RegistryStore& registr
     return value->text + "/";
 }
 
-std::string findDataFolder() {
+}  // namespace
+
+DataFolderChoice ChooseDataFolder() {
     const platform::RegistryStore registry =
         platform::RegistryStore::open(platform::RegistryRoot::LocalMachine);
-    std::optional<std::string> folder = registryFolder(registry, kSaversKey + SaverName);
-    if (!folder)
-        folder = registryFolder(registry, std::string(kSaversKey) + "VantuPro");
+    std::string key = kSaversKey + SaverName;
+    std::optional<std::string> folder = registryFolder(registry, key);
+    if (!folder) {
+        key = std::string(kSaversKey) + "VantuPro";
+        folder = registryFolder(registry, key);
+    }
     if (folder && folder->size() >= 3)
-        return *folder;
+        return {*folder, "the registry key HKEY_LOCAL_MACHINE\\" + key + " names it"};
 
+    const std::string why = folder ? "the registry key HKEY_LOCAL_MACHINE\\" + key +
+                                         " names no folder, so the fixed folder is taken"
+                                   : std::string("no registry key names a data folder, so the "
+                                                 "fixed folder is taken");
     const std::string& root = platform::processEnvironment().programFilesFolder;
     const std::string pro = root + kProDataFolder;
-    return platform::folderExists(pro) ? pro : root + kDataFolder;
+    if (platform::folderExists(pro))
+        return {pro, why + " (the \"Screensaver Pro\" one exists)"};
+    return {root + kDataFolder, why + " (the \"Screensaver\" one, whether it exists or not)"};
 }
-
-}  // namespace
 
 std::string GetExeFolder() {
     return std::string(platform::nativeFolderPart(platform::processEnvironment().programPath));
@@ -64,7 +73,7 @@ void InitFolders() {
     // Linux has no short 8.3 names: the name started under is the long one.
     SaverName = NativeNameWithoutExt(platform::processEnvironment().programPath);
     SettingsFileName = ExeFolder + SaverName + ".002";
-    DataFolder = findDataFolder();
+    DataFolder = ChooseDataFolder().folder;
     SaverSetting.TempImageFile = ExeFolder + "tempimagefile";
     if (!SettingsFile)
         SettingsFile = std::make_unique<ProfileFile>(SettingsFileName);

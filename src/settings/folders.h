@@ -18,6 +18,13 @@ inline constexpr const char* kDataFolder = "avantu/Screensaver/";
 // The folder part of the path the program was started under, with its final '/'.
 std::string GetExeFolder();
 
+// The data folder InitFolders settles, and in plain words the rule that gave it (for reports).
+struct DataFolderChoice {
+    std::string folder;
+    std::string rule;
+};
+DataFolderChoice ChooseDataFolder();
+
 // Empties the five lists of SaverSetting, settles the values above and
 // SaverSetting.TempImageFile, and opens SettingsFile unless it is open already.
 //

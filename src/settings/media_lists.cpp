@@ -70,32 +70,59 @@ bool ResolveMediaEntry(std::string& entry) {
     return false;
 }
 
-void ReadMediaList(std::string_view section, StringList& list) {
+void ReadMediaList(std::string_view section, StringList& list,
+                   const MediaEntryObserver& observer) {
     if (!SettingsFile)
         return;
     const bool pictures = &list == &SaverSetting.Pictures;
     const bool web = &list == &SaverSetting.Web;
+    using Outcome = MediaEntryReport::Outcome;
     for (const std::string& key : SettingsFile->readSectionKeys(section)) {
+        MediaEntryReport report{key};
+        const auto tell = [&](Outcome outcome, std::string_view reason = {}) {
+            if (!observer)
+                return;
+            report.outcome = outcome;
+            report.reason = reason;
+            observer(report);
+        };
         // The last name of a list that overflows the key-list limit comes back cut. Cut, it
         // could name a folder ("/pics/a.jpg" cut to "/pics/") or a bare URL scheme and be
         // taken as such; a name that is no key of the section is dropped instead.
-        if (!SettingsFile->valueExists(section, key))
+        if (!SettingsFile->valueExists(section, key)) {
+            tell(Outcome::Dropped, "cut short by the length limit of a section's key list");
             continue;
+        }
         std::string entry = key;
-        if (!ResolveMediaEntry(entry))
+        if (!ResolveMediaEntry(entry)) {
+            tell(Outcome::Dropped, entry.empty()                         ? "an empty name"
+                                   : entry.back() == '/' || entry.back() == '\\'
+                                       ? "no such folder"
+                                       : "no such file, nor one of its name beside the saver "
+                                         "or in the data folder's sample/");
             continue;
-        if (!SettingsFile->readBool(section, key, true))
+        }
+        report.resolved = entry;
+        if (!SettingsFile->readBool(section, key, true)) {
+            tell(Outcome::Disabled);
             continue;
+        }
         if ((pictures || web) && platform::folderExists(entry)) {
+            const std::size_t before = list.size();
             if (pictures) {
                 AddPictureFolder(entry, list);
             } else {
                 AddUrlShortcuts(entry, list);
             }
+            report.added.assign(list.begin() + std::ptrdiff_t(before), list.end());
+            tell(Outcome::Expanded);
             continue;
         }
-        if (web && startsWith(entry, kResourcePrefix))
+        if (web && startsWith(entry, kResourcePrefix)) {
+            tell(Outcome::Dropped, "a resource entry has no place in the web list");
             continue;
+        }
+        tell(entry == key ? Outcome::Taken : Outcome::Repaired);
         list.push_back(std::move(entry));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,12 +17,31 @@ namespace settings {
 // file tests, never folders.
 bool ResolveMediaEntry(std::string& entry);
 
+// What became of one entry of a list section, for reports.
+struct MediaEntryReport {
+    enum class Outcome {
+        Taken,     // used as written
+        Repaired,  // used as `resolved` (found beside the saver or in sample/, separators)
+        Expanded,  // a folder: its files (or shortcuts) are `added`
+        Disabled,  // switched off in the file (its value is false)
+        Dropped,   // unusable, for `reason`
+    };
+    std::string key;  // the entry as the file holds it
+    Outcome outcome = Outcome::Dropped;
+    std::string resolved;
+    std::string reason;
+    StringList added;
+};
+using MediaEntryObserver = std::function<void(const MediaEntryReport&)>;
+
 // Fills `list` from the keys of `section` in file order (a name cut by the key-list limit is
 // dropped): each key resolved with
 // ResolveMediaEntry and kept only when its value (read with the key as stored) is true or
 // missing. A folder in Pictures is expanded with AddPictureFolder, a folder in Web with
 // AddUrlShortcuts; Web drops resource entries; every other entry is appended as resolved.
-void ReadMediaList(std::string_view section, StringList& list);
+// `observer`, when given, hears what became of each entry.
+void ReadMediaList(std::string_view section, StringList& list,
+                   const MediaEntryObserver& observer = {});
 
 // Appends folder + name for the "*.jpg", then "*.gif", then "*.bmp" files of `folder`, each
 // group sorted without regard to case, skipping paths the list already holds.

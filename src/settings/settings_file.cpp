@@ -20,14 +20,23 @@ bool isFullPath(const std::string& path) {
 
 }  // namespace
 
-void LoadAllSettings() {
+void LoadAllSettings(const ListEntryObserver& observer) {
     raster::RandomizeFromClock();
     InitFolders();
-    ReadMediaList("Pictures", SaverSetting.Pictures);
-    ReadMediaList("Music", SaverSetting.Music);
-    ReadMediaList("Flash", SaverSetting.Flash);
-    ReadMediaList("Video", SaverSetting.Video);
-    ReadMediaList("Web", SaverSetting.Web);
+    const std::pair<const char*, StringList*> lists[] = {{"Pictures", &SaverSetting.Pictures},
+                                                         {"Music", &SaverSetting.Music},
+                                                         {"Flash", &SaverSetting.Flash},
+                                                         {"Video", &SaverSetting.Video},
+                                                         {"Web", &SaverSetting.Web}};
+    for (const auto& [section, list] : lists) {
+        MediaEntryObserver entryObserver;
+        if (observer) {
+            entryObserver = [&observer, section = section](const MediaEntryReport& report) {
+                observer(section, report);
+            };
+        }
+        ReadMediaList(section, *list, entryObserver);
+    }
     ReadSettings();
 }
 

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <functional>
+#include <string_view>
+
+#include "settings/media_lists.h"
+
 namespace settings {
 
 // Start-up loading, once per process: seeds the random generator from the clock, runs
 // InitFolders, reads the list sections "Pictures", "Music", "Flash", "Video" and "Web" into
 // their lists (ReadMediaList), then every key (ReadSettings).
-void LoadAllSettings();
+// `observer`, when given, hears what became of each entry of the list sections.
+using ListEntryObserver =
+    std::function<void(std::string_view section, const MediaEntryReport& report)>;
+void LoadAllSettings(const ListEntryObserver& observer = {});
 
 // Fills every key field of SaverSetting from SettingsFile; missing or unusable values give the
 // defaults. A "Back_Image_Filename" that is neither absolute nor holds a ':' (a drive letter or

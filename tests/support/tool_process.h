@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tool_process {
+
+struct ToolRun {
+    int exitCode = -1;  // -1 when it did not end normally
+    std::string out;
+    std::string err;
+};
+
+inline std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string quoted(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs the tool `name` of the build (build/bin) with `args`, its output kept in `scratch`.
+// `environment` is prefixed to the command as it stands ("NAME=value ...").
+inline ToolRun runTool(const std::string& name, const std::vector<std::string>& args,
+                       const std::filesystem::path& scratch, const std::string& environment = {}) {
+    std::string command = environment + " " + quoted(std::string(IMAGESAVER_BIN_DIR) + "/" + name);
+    for (const std::string& arg : args) command += " " + quoted(arg);
+    const auto out = scratch / "tool-stdout.txt";
+    const auto err = scratch / "tool-stderr.txt";
+    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
+    const int status = std::system(command.c_str());
+    ToolRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readAll(out);
+    run.err = readAll(err);
+    return run;
+}
+
+}  // namespace tool_process

@@ -1,0 +1,68 @@
+// imagesaver-make NAME FOLDER: makes a saver named NAME of the pictures (and music) in FOLDER:
+// the link FOLDER/NAME to the saver program and its settings file FOLDER/NAME.002 beside it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "saver_maker.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: imagesaver-make [--copy] [--force] NAME FOLDER\n"
+                 "  Makes the saver NAME of the pictures and music in FOLDER: FOLDER/NAME (a link\n"
+                 "  to the saver program, or a copy with --copy) and its settings file\n"
+                 "  FOLDER/NAME.002. --force replaces a saver of that name.\n");
+    return 2;
+}
+
+// The saver program: beside this tool.
+std::string saverProgram() {
+    std::string self(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+    if (n <= 0) return "imagesaver";
+    self.resize(std::size_t(n));
+    return self.substr(0, self.rfind('/') + 1) + "imagesaver";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    maker::SaverRequest request;
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--copy") == 0) {
+            request.copyProgram = true;
+        } else if (std::strcmp(argv[i], "--force") == 0) {
+            request.replace = true;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            return usage();
+        } else {
+            names.emplace_back(argv[i]);
+        }
+    }
+    if (names.size() != 2) return usage();
+    request.name = names[0];
+    request.folder = names[1];
+    request.program = saverProgram();
+
+    const maker::SaverResult result = maker::MakeSaver(request);
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "imagesaver-make: %s\n", result.error.c_str());
+        return 1;
+    }
+    std::printf("Made the saver \"%s\": %zu pictures, %zu tracks", request.name.c_str(),
+                result.pictures, result.tracks);
+    if (result.skipped > 0) std::printf(" (%zu other files left out)", result.skipped);
+    std::printf(".\n  program:       %s\n  settings file: %s\n", result.saverPath.c_str(),
+                result.settingsPath.c_str());
+    std::printf("Run it full screen:  \"%s\" /s\nChange its settings: \"%s\" /c\n"
+                "Check it:            imagesaver-doctor \"%s\"\n",
+                result.saverPath.c_str(), result.saverPath.c_str(), result.saverPath.c_str());
+    return result.pictures > 0 ? 0 : 1;
+}

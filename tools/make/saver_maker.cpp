@@ -1,0 +1,148 @@
+#include "saver_maker.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/ascii_case.h"
+#include "platform/file_system.h"
+#include "settings/profile_file.h"
+
+namespace maker {
+namespace {
+
+constexpr std::string_view kPictureExtensions[] = {".jpg", ".jpeg", ".gif", ".bmp", ".ico",
+                                                   ".wmf", ".emf",  ".png", ".webp"};
+constexpr std::string_view kMusicExtensions[] = {".mp3", ".wav", ".ogg", ".oga", ".flac",
+                                                 ".mid", ".midi"};
+
+bool hasExtensionIn(const std::string& name, std::span<const std::string_view> extensions) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string extension = platform::lowerAscii(std::string_view(name).substr(dot));
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+// A file name as a key of a list section: the key holds no '=' (written "**", which the saver
+// reads back as '='); a name the settings file cannot hold as a key comes back empty.
+std::string listKey(const std::string& name) {
+    if (name.empty() || name.front() == ';' || name.front() == '[' || name.front() == ' ' ||
+        name.front() == '\t' || name.back() == ' ' || name.back() == '\t' ||
+        name.find_first_of("\r\n") != std::string::npos || name.find("**") != std::string::npos) {
+        return {};
+    }
+    std::string key;
+    for (char c : name) key += c == '=' ? std::string("**") : std::string(1, c);
+    return key;
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    const platform::FileContents contents = platform::readWholeFile(from, std::int64_t(1) << 30);
+    if (contents.status != platform::FileContents::Status::Read) return false;
+    if (!platform::replaceFile(to, contents.bytes)) return false;
+    return ::chmod(to.c_str(), 0755) == 0;
+}
+
+std::string allStyles() {
+    std::string list;
+    for (int style = 1; style <= 150; ++style) list += std::to_string(style) + ",";
+    return list;
+}
+
+}  // namespace
+
+SaverResult MakeSaver(const SaverRequest& request) {
+    SaverResult result;
+    if (request.name.empty() || request.name.find('/') != std::string::npos ||
+        request.name == "." || request.name == "..") {
+        result.error = "the saver's name must be a plain file name";
+        return result;
+    }
+    if (!platform::folderExists(request.folder)) {
+        result.error = "no such folder: " + request.folder;
+        return result;
+    }
+    const std::string folder =
+        request.folder.back() == '/' ? request.folder : request.folder + "/";
+    result.saverPath = folder + request.name;
+    result.settingsPath = result.saverPath + ".002";
+    struct stat existing {};
+    const bool saverExists = ::lstat(result.saverPath.c_str(), &existing) == 0;
+    if (!request.replace && (saverExists || ::lstat(result.settingsPath.c_str(), &existing) == 0)) {
+        result.error = "a saver named \"" + request.name + "\" is there already (--force replaces it)";
+        return result;
+    }
+    if (!platform::fileExists(request.program)) {
+        result.error = "the saver program is not there: " + request.program;
+        return result;
+    }
+
+    std::vector<std::string> pictures, tracks;
+    for (const platform::FolderEntry& entry : platform::listFolder(folder)) {
+        if (!entry.isFile || entry.name == request.name || entry.name == request.name + ".002") {
+            continue;
+        }
+        const bool picture = hasExtensionIn(entry.name, kPictureExtensions);
+        const bool track = hasExtensionIn(entry.name, kMusicExtensions);
+        const std::string key = listKey(entry.name);
+        if ((!picture && !track) || key.empty()) {
+            ++result.skipped;
+            continue;
+        }
+        (picture ? pictures : tracks).push_back(key);
+    }
+    const auto byName = [](const std::string& a, const std::string& b) {
+        const int folded = platform::compareNoCase(a, b);
+        return folded != 0 ? folded < 0 : a < b;
+    };
+    std::sort(pictures.begin(), pictures.end(), byName);
+    std::sort(tracks.begin(), tracks.end(), byName);
+    result.pictures = pictures.size();
+    result.tracks = tracks.size();
+
+    // A fresh settings file: nothing of an earlier one is kept.
+    if (saverExists || platform::fileExists(result.settingsPath)) {
+        ::unlink(result.settingsPath.c_str());
+    }
+    settings::ProfileFile file(result.settingsPath);
+    bool ok = true;
+    const auto set = [&](std::string_view section, std::string_view key, std::string_view value) {
+        ok = ok && file.writeString(section, key, value);
+    };
+    set("Set", "ScrName", request.name);
+    set("Set", "useeffects", allStyles());
+    set("Set", "ImageSize", "0");
+    set("Set", "RandomImage", "1");
+    set("Set", "ImageInterval", "8");
+    set("Set", "BackgroundColor", "0");
+    set("Set", "EffectSpeed2", "3");
+    set("Set", "PlayMusic", tracks.empty() ? "0" : "1");
+    set("Set", "RandomMusic", "1");
+    set("Set", "LoopMusic", "1");
+    set("Set", "MouseMove", "1");
+    set("Set", "MousePress", "1");
+    set("Set", "KeyboardPress", "1");
+    set("Set", "ShowCursor", "0");
+    set("Set", "OnlyEscKeyExit", "0");
+    set("Set", "Back_Mode_UseColor", "1");
+    set("Caption", "Position", "0");
+    for (const std::string& key : pictures) set("Pictures", key, "1");
+    for (const std::string& key : tracks) set("Music", key, "1");
+    if (!ok || !file.flush()) {
+        result.error = "cannot write " + result.settingsPath;
+        return result;
+    }
+
+    if (saverExists) ::unlink(result.saverPath.c_str());
+    const bool made = request.copyProgram
+                          ? copyFile(request.program, result.saverPath)
+                          : ::symlink(request.program.c_str(), result.saverPath.c_str()) == 0;
+    if (!made) result.error = "cannot make " + result.saverPath;
+    return result;
+}
+
+}  // namespace maker
