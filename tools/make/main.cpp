@@ -14,10 +14,11 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: imagesaver-make [--copy] [--force] NAME FOLDER\n"
+                 "usage: imagesaver-make [--copy] [--force] [--xscreensaver] NAME FOLDER\n"
                  "  Makes the saver NAME of the pictures and music in FOLDER: FOLDER/NAME (a link\n"
                  "  to the saver program, or a copy with --copy) and its settings file\n"
-                 "  FOLDER/NAME.002. --force replaces a saver of that name.\n");
+                 "  FOLDER/NAME.002. --force replaces a saver of that name. --xscreensaver makes\n"
+                 "  it the saver that XScreenSaver's \"Image Saver\" runs.\n");
     return 2;
 }
 
@@ -35,11 +36,14 @@ std::string saverProgram() {
 int main(int argc, char** argv) {
     maker::SaverRequest request;
     std::vector<std::string> names;
+    bool forXScreenSaver = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--copy") == 0) {
             request.copyProgram = true;
         } else if (std::strcmp(argv[i], "--force") == 0) {
             request.replace = true;
+        } else if (std::strcmp(argv[i], "--xscreensaver") == 0) {
+            forXScreenSaver = true;
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return usage();
         } else {
@@ -55,6 +59,14 @@ int main(int argc, char** argv) {
     if (!result.error.empty()) {
         std::fprintf(stderr, "imagesaver-make: %s\n", result.error.c_str());
         return 1;
+    }
+    if (forXScreenSaver) {
+        const std::string link = maker::UseForXScreenSaver(result.saverPath);
+        if (link.empty()) {
+            std::fprintf(stderr, "imagesaver-make: cannot make the saver XScreenSaver's\n");
+            return 1;
+        }
+        std::printf("XScreenSaver's \"Image Saver\" now runs it (%s).\n", link.c_str());
     }
     std::printf("Made the saver \"%s\": %zu pictures, %zu tracks", request.name.c_str(),
                 result.pictures, result.tracks);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -143,6 +145,23 @@ SaverResult MakeSaver(const SaverRequest& request) {
                           : ::symlink(request.program.c_str(), result.saverPath.c_str()) == 0;
     if (!made) result.error = "cannot make " + result.saverPath;
     return result;
+}
+
+std::string UseForXScreenSaver(const std::string& saverPath) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::absolute(saverPath, error);
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (error || ((!configHome || !*configHome) && (!home || !*home))) return {};
+    const std::filesystem::path folder =
+        (configHome && *configHome ? std::filesystem::path(configHome)
+                                   : std::filesystem::path(home) / ".config") /
+        "imagesaver";
+    std::filesystem::create_directories(folder, error);
+    const std::filesystem::path link = folder / "saver";
+    std::filesystem::remove(link, error);
+    std::filesystem::create_symlink(target, link, error);
+    return error ? std::string() : link.string();
 }
 
 }  // namespace maker

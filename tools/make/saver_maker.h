@@ -28,4 +28,8 @@ struct SaverResult {
 // the music shuffled and looped, ending on any key, click or mouse move.
 SaverResult MakeSaver(const SaverRequest& request);
 
+// Points the link $XDG_CONFIG_HOME/imagesaver/saver (~/.config/...), which the XScreenSaver
+// hack runs, at `saverPath` (made absolute). Returns the link, or empty on failure.
+std::string UseForXScreenSaver(const std::string& saverPath);
+
 }  // namespace maker
