@@ -1,12 +1,15 @@
 // Every style's frame through the control at 1920x1080 and 3840x2160, at progress 25, 50 and
 // 75: the median of several runs, and its ratio to a plain memcpy of one 24-bit frame of the
-// same size, printed as one table. Run on an otherwise idle machine.
+// same size, printed as one table. Run on an otherwise idle machine. Style numbers given as
+// arguments limit the table to those styles.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,7 +19,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's CPU time: the machines are shared, and the wall clock counts the others' work.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec));
+    }
+};
 
 constexpr int kRuns = 7;
 constexpr int kProgress[] = {25, 50, 75};
@@ -47,7 +59,12 @@ double memcpyMicroseconds(const FrameSize& size) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::vector<int> styles;
+    for (int i = 1; i < argc; ++i) styles.push_back(std::atoi(argv[i]));
+    if (styles.empty()) {
+        for (int style = 1; style <= effects::kLastStyle; ++style) styles.push_back(style);
+    }
     std::vector<raster::Bitmap> olds, news;
     double memcpyTime[2];
     for (int s = 0; s < 2; ++s) {
@@ -58,7 +75,8 @@ int main() {
     std::printf("memcpy of one frame: 1080p %.0f us, 4K %.0f us\n\n", memcpyTime[0], memcpyTime[1]);
     std::printf("%-5s %-44s | %27s | %27s\n", "style", "name", "1080p us (x memcpy) 25/50/75",
                 "4K us (x memcpy) 25/50/75");
-    for (int style = 1; style <= effects::kLastStyle; ++style) {
+    for (const int style : styles) {
+        if (style < 1 || style > effects::kLastStyle) continue;
         std::printf("%5d %-44.44s", style, effects::EffectEntry(style).Name);
         for (int s = 0; s < 2; ++s) {
             transition::FrameRenderer renderer(olds[s], news[s], style, 4);

@@ -221,6 +221,54 @@ struct StretchAxis {
     }
 };
 
+// A stretch within one bitmap whose every destination row reads the same row of the source
+// needs no copy of the source when each pixel is written only after every read of it: going
+// rightwards when every destination pixel samples itself or a pixel to its right, leftwards
+// when it samples itself or one to its left. Mirrored stretches, which read the other way,
+// and those that move rows take the copy.
+enum class InPlace { No, Forward, Backward };
+
+InPlace inPlaceOrder(int x0, int y0, const std::vector<int>& cols, const std::vector<int>& rows) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r] != y0 + int(r)) return InPlace::No;
+    }
+    bool forward = true, backward = true;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const int x = x0 + int(i);
+        forward = forward && cols[i] >= x;
+        backward = backward && cols[i] <= x;
+        if (i > 0 && cols[i] < cols[i - 1]) return InPlace::No;  // mirrored
+    }
+    return forward ? InPlace::Forward : backward ? InPlace::Backward : InPlace::No;
+}
+
+// One row of such a stretch, pixel i from s + offsets[i] (runs of consecutive pixels when
+// given): each step reads what it writes before writing, and the steps go in the order that
+// leaves the pixels still to be read untouched.
+template <class RunList>
+void stretchRowInPlace(std::uint8_t* d, const std::uint8_t* s, const std::ptrdiff_t* offsets,
+                       int n, const RunList* runs, bool backward) {
+    if (runs) {
+        if (backward) {
+            for (auto run = runs->rbegin(); run != runs->rend(); ++run)
+                std::memmove(d + run->dst, s + run->src, std::size_t(run->pixels) * 3);
+        } else {
+            for (const auto& run : *runs)
+                std::memmove(d + run.dst, s + run.src, std::size_t(run.pixels) * 3);
+        }
+        return;
+    }
+    if (!backward) {
+        Copy24::gather(d, s, offsets, n);  // each group of four loads before it stores
+        return;
+    }
+    int i = n;
+    for (; i % 4 != 0; --i)
+        Copy24::pixel(d + std::ptrdiff_t(i - 1) * 3, s + offsets[i - 1]);
+    for (i -= 4; i >= 0; i -= 4)
+        Copy24::gather(d + std::ptrdiff_t(i) * 3, s, offsets + i, 4);
+}
+
 template <class Px>
 void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitmap& src, int sx,
                  int sy, i64 sw, i64 sh) {
@@ -241,7 +289,11 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
 
     const Bitmap* from = &src;
     int colBase = 0, rowBase = 0;
-    if (static_cast<const void*>(&dst) == static_cast<const void*>(&src)) {
+    InPlace inPlace = InPlace::No;
+    if constexpr (Px::kDstBytes == 3) {
+        if (&dst == &src) inPlace = inPlaceOrder(x0, y0, cols, rows);
+    }
+    if (inPlace == InPlace::No && static_cast<const void*>(&dst) == static_cast<const void*>(&src)) {
         // Same bitmap: read the sampled source area into the scratch bitmap first.
         const auto [cMin, cMax] = std::minmax_element(cols.begin(), cols.end());
         const auto [rMin, rMax] = std::minmax_element(rows.begin(), rows.end());
@@ -289,6 +341,13 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
                 __builtin_prefetch(next + b);
         }
         const std::uint8_t* s = from->row(rows[r] - rowBase);
+        if constexpr (Px::kDstBytes == 3) {
+            if (inPlace != InPlace::No) {
+                stretchRowInPlace(d, s, offsets, n, byRuns ? &runs : nullptr,
+                                  inPlace == InPlace::Backward);
+                continue;
+            }
+        }
         if (byRuns) {
             for (const Run& run : runs) {
                 if (run.reversed) {

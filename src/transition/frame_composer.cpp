@@ -1,9 +1,29 @@
 // Composing one frame of a transition from OldBitmap and NewBitmap.
+#include "effects/builtin/rect_styles.h"
 #include "effects/builtin_frame.h"
 #include "raster/canvas.h"
 #include "transition/vantuscreen.h"
 
 namespace transition {
+namespace {
+
+// True when a frame of built-in style 1..127 ends with the new picture over every pixel of
+// the frame, so the old view copied first would be overwritten everywhere: the last frame of
+// every style, and the stretches of styles 1..57 whose only piece spans the whole picture from
+// a part of it (7, 8, 9, 24, 25, 26 and the like).
+bool newPictureCoversFrame(int style, int step, int progress, const raster::Bitmap& picture) {
+    if (style < 1 || style > effects::kLastBuiltinStyle || picture.isEmpty()) return false;
+    if (progress >= 100) return true;
+    if (progress <= 0 || effects::FinalStepOf(style) != effects::FinalStep::CopyPiece) return false;
+    const raster::Rect whole = picture.rect();
+    const effects::RectangleLayout layout = effects::RectangleStyleLayout(
+        style, effects::ComputeEffectMetrics(whole, step, progress));
+    // A stretch from a non-empty part of the picture samples it for every pixel it covers.
+    return layout.pieceCount == 0 && !layout.S.isEmpty() &&
+           layout.S.intersected(whole) == layout.S && layout.D.intersected(whole) == whole;
+}
+
+}  // namespace
 
 void TCustomVantuscreen::NewFrame() {
     if (m_style > effects::kLastBuiltinStyle && m_style <= effects::kLastStyle) {
@@ -36,7 +56,11 @@ void TCustomVantuscreen::NewLibraryFrame() {
 void TCustomVantuscreen::NewBuiltinFrame() {
     raster::Bitmap& screen = m_screenBitmap;
     raster::Bitmap& picture = m_newBitmap;
-    raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
+    // The old view is copied unless nothing would show it: no handler sees the frame before
+    // the style draws, and the style covers it all with the new picture.
+    if (OnBeforeNewFrame || !newPictureCoversFrame(m_style, m_step, m_progress, picture)) {
+        raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
+    }
     // A handler that freed the control or began another transition ends the frame at once; one
     // that stopped the transition lets the frame complete, which then stays on show.
     const EventGuard guard(*this);

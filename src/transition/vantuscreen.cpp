@@ -109,7 +109,8 @@ bool TCustomVantuscreen::Tick() {
 }
 
 void TCustomVantuscreen::Run() {
-    if (m_threaded) {
+    // A worker still there (Threaded switched off while Manual came and went) keeps pacing.
+    if (m_threaded || m_worker) {
         // A worker that has not yet seen a Manual switch that came and went carries on; one
         // that has already left its loop resumes the pacing from WorkerFinished. Either way a
         // transition never has two workers.
@@ -160,7 +161,7 @@ void TCustomVantuscreen::WorkerFinished(const TAnimateThread& worker, bool leftF
 }
 
 void TCustomVantuscreen::Finish() {
-    m_worker.reset();
+    // Worker is none here: WorkerFinished or Stop let it go, and RunLoop paces only without.
     if (!Stopping() && Manual()) return;
     m_busy = false;
     releaseTransitionBitmaps();

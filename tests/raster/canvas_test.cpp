@@ -199,6 +199,37 @@ TEST_F(CanvasTest, StretchCopyMatchesNearestSampleFromTheOrigins) {
     }
 }
 
+TEST_F(CanvasTest, StretchWithinOneBitmapAlongItsRowsMatchesAStretchFromACopy) {
+    // The push-and-squeeze copies: rows onto themselves, squeezed or spread to either side,
+    // short rows (pixel by pixel) and long ones (by runs), mirrored ones among them.
+    struct Case {
+        int width;
+        Rect to, from;
+    };
+    const Case cases[] = {
+        {40, {0, 0, 20, 6}, {0, 0, 40, 6}},      // squeeze to half, leftwards
+        {40, {20, 0, 40, 6}, {0, 0, 40, 6}},     // squeeze to half, rightwards
+        {400, {0, 0, 360, 6}, {0, 0, 400, 6}},   // a little: long runs
+        {400, {40, 0, 400, 6}, {0, 0, 400, 6}},
+        {400, {37, 0, 400, 6}, {0, 0, 311, 6}},  // spread rightwards
+        {400, {0, 0, 380, 6}, {20, 0, 400, 6}},  // spread leftwards from the right
+        {41, {3, 1, 30, 5}, {1, 1, 41, 5}},      // rows 1..4 only, odd sizes
+        {40, {40, 0, 0, 6}, {0, 0, 40, 6}},      // mirrored
+        {40, {0, 0, 30, 6}, {10, 0, 40, 6}},     // the source ahead of the destination: moves
+    };
+    for (const Case& c : cases) {
+        Bitmap work(c.width, 6);
+        for (int y = 0; y < work.height(); ++y)
+            for (int x = 0; x < work.width(); ++x)
+                work.setPixelColor(x, y, rgb(x & 0xff, (x >> 8) * 16 + y, 200));
+        Bitmap expected = work;
+        const Bitmap copy = work;
+        stretchCopy(expected, c.to, copy, c.from);
+        stretchCopy(work, c.to, work, c.from);
+        expectPixels(work, expected, "stretch within one bitmap", c.to.left * 1000 + c.to.right);
+    }
+}
+
 TEST_F(CanvasTest, StretchOfAWholeRectangleAndItsMirror) {
     Bitmap src(4, 1);
     for (int x = 0; x < 4; ++x)

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-
 #include <vector>
 
 namespace platform {
