@@ -37,7 +37,7 @@ constexpr std::uint32_t colorRef(int r, int g, int b) {
 
 // A bottom-up BITMAPINFOHEADER DIB (header, colour table, rows) of `width` x `height` pixels at
 // `bits` bits per pixel. `pixel(x, y)` gives the value of the pixel at (x, y), y from the top:
-// a colour index for 1, 4 and 8 bits, 0x00RRGGBB for 24 and 32.
+// a colour index for 1, 4 and 8 bits, 0x00RRGGBB for 24 and 0xAARRGGBB for 32.
 template <typename Pixel>
 Bytes makeDib(int width, int height, int bits, const std::vector<std::uint32_t>& palette,
               Pixel pixel, bool topDown = false) {
@@ -70,6 +70,7 @@ Bytes makeDib(int width, int height, int bits, const std::vector<std::uint32_t>&
                 line[at] = std::uint8_t(v & 0xFF);
                 line[at + 1] = std::uint8_t(v >> 8 & 0xFF);
                 line[at + 2] = std::uint8_t(v >> 16 & 0xFF);
+                if (bits == 32) line[at + 3] = std::uint8_t(v >> 24);  // alpha, for AlphaBlend
                 break;
             }
             }
@@ -503,6 +504,55 @@ public:
         put32(p, h);
         p.insert(p.end(), dib.begin(), dib.end());
         return bytes(81, p);
+    }
+
+    // AlphaBlend of a whole DIB onto (x, y, w, h): constant alpha `constantAlpha` (0..255) and,
+    // with `sourceAlpha`, the DIB's own premultiplied alpha (AC_SRC_ALPHA).
+    EmfWriter& alphaBlend(int x, int y, int w, int h, const Bytes& dib, int srcW, int srcH,
+                          int constantAlpha, bool sourceAlpha) {
+        const std::size_t info = dibInfoSize(dib);
+        constexpr int kFixed = 108;  // type, size, bounds and the fields up to cySrc
+        Bytes p;
+        for (int i = 0; i < 4; ++i) put32(p, 0);
+        for (int v : {x, y, w, h}) put32(p, v);
+        put32(p, std::int64_t(constantAlpha) << 16 | std::int64_t(sourceAlpha ? 1 : 0) << 24);
+        put32(p, 0);
+        put32(p, 0);
+        for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) putFloat(p, f);
+        put32(p, 0);  // background colour of the source
+        put32(p, 0);  // DIB_RGB_COLORS
+        put32(p, kFixed);
+        put32(p, std::int64_t(info));
+        put32(p, std::int64_t(kFixed + info));
+        put32(p, std::int64_t(dib.size() - info));
+        put32(p, srcW);
+        put32(p, srcH);
+        p.insert(p.end(), dib.begin(), dib.end());
+        return bytes(114, p);
+    }
+    // GradientFill: vertices (x, y, 0x00BBGGRR colour), then the corner indices of each
+    // rectangle (modes 0 across, 1 down: two each) or triangle (mode 2: three each).
+    struct Vertex {
+        int x, y;
+        std::uint32_t color;
+    };
+    EmfWriter& gradientFill(const std::vector<Vertex>& vertices, int mode,
+                            const std::vector<int>& indices) {
+        Bytes p;
+        for (int i = 0; i < 4; ++i) put32(p, 0);
+        put32(p, std::int64_t(vertices.size()));
+        put32(p, std::int64_t(indices.size() / (mode == 2 ? 3 : 2)));
+        put32(p, mode);
+        for (const Vertex& v : vertices) {
+            put32(p, v.x);
+            put32(p, v.y);
+            put16(p, int(v.color & 0xFF) << 8);
+            put16(p, int(v.color >> 8 & 0xFF) << 8);
+            put16(p, int(v.color >> 16 & 0xFF) << 8);
+            put16(p, 0);
+        }
+        for (int i : indices) put32(p, i);
+        return bytes(118, p);
     }
 
     Bytes finish() const {

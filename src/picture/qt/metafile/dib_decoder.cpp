@@ -148,7 +148,7 @@ DibHeader readDibHeader(const ByteReader& info, std::uint32_t colorUsage,
 
 QImage decodeDib(const ByteReader& info, const ByteReader& bits, std::uint32_t colorUsage,
                  const GdiPalette& palette, bool monochromeMask, int rows,
-                 const DibLimits& limits) {
+                 const DibLimits& limits, bool premultipliedAlpha) {
     DibHeader h = readDibHeader(info, colorUsage, limits);
     if (h.compression == BI_ALPHABITFIELDS) h.compression = BI_BITFIELDS;
     if (h.width == 0 || h.height == 0) return {};
@@ -195,6 +195,21 @@ QImage decodeDib(const ByteReader& info, const ByteReader& bits, std::uint32_t c
     auto color = [&](unsigned index) {
         return index < table.size() ? table[index] : qRgb(0, 0, 0);
     };
+
+    if (premultipliedAlpha && h.bitCount == 32 && h.compression == BI_RGB) {
+        QImage image(h.width, height, QImage::Format_ARGB32_Premultiplied);
+        require(!image.isNull(), "out of memory");
+        for (int row = 0; row < height; ++row) {
+            const std::uint8_t* src = bits.data() + std::size_t(row) * stride;
+            QRgb* dst = reinterpret_cast<QRgb*>(image.scanLine(h.topDown ? row : height - 1 - row));
+            for (int x = 0; x < h.width; ++x, src += 4) {
+                const int a = src[3];
+                dst[x] = qRgba(std::min<int>(src[2], a), std::min<int>(src[1], a),
+                               std::min<int>(src[0], a), a);
+            }
+        }
+        return image;
+    }
 
     QImage image(h.width, height, QImage::Format_RGB32);
     require(!image.isNull(), "out of memory");

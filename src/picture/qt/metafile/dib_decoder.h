@@ -44,7 +44,9 @@ DibHeader readDibHeader(const ByteReader& info, std::uint32_t colorUsage,
 // `monochromeMask` a one-bit bitmap decodes to black for its 0 bits and white for its 1 bits,
 // whatever its colour table says (pattern brushes recolour it when they draw).
 //
-// BI_ALPHABITFIELDS counts as BI_BITFIELDS, its alpha mask unused. The result is opaque RGB32,
+// With `premultipliedAlpha` a 32-bit BI_RGB bitmap keeps its fourth bytes as alpha, its colours
+// taken as premultiplied by it (as AlphaBlend reads them): ARGB32_Premultiplied, each colour
+// held to at most its alpha. BI_ALPHABITFIELDS counts as BI_BITFIELDS, its alpha mask unused. The result is opaque RGB32,
 // except RLE bitmaps: ARGB32 with the pixels that the runs skip
 // left transparent, as GDI leaves them. Returns a null image for forms not handled here (JPEG
 // or PNG content, unusual bit counts). Throws MetafileError when the rows are shorter than the
@@ -53,6 +55,6 @@ DibHeader readDibHeader(const ByteReader& info, std::uint32_t colorUsage,
 // part of a bitmap; the image then has that many rows.
 QImage decodeDib(const ByteReader& info, const ByteReader& bits, std::uint32_t colorUsage,
                  const GdiPalette& palette, bool monochromeMask = false, int rows = -1,
-                 const DibLimits& limits = {});
+                 const DibLimits& limits = {}, bool premultipliedAlpha = false);
 
 }  // namespace picture::metafile

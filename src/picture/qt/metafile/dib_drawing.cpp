@@ -9,7 +9,7 @@ void drawDib(GdiContext& context, const ByteReader& info, const ByteReader& bits
     const DibHeader header = readDibHeader(info, transfer.colorUsage);
     context.charge(std::int64_t(header.width) * header.height * kDecodedPixelCost);
     const QImage image = decodeDib(info, bits, transfer.colorUsage, *context.state().palette,
-                                   false, transfer.scanCount);
+                                   false, transfer.scanCount, {}, transfer.sourceAlpha);
     if (image.isNull()) return;
     QRectF source = transfer.source;
     const bool bottomUp = !header.topDown && transfer.sourceFromBottom;
@@ -22,7 +22,7 @@ void drawDib(GdiContext& context, const ByteReader& info, const ByteReader& bits
         source = QRectF(source.left(), top - source.top() - source.height(), source.width(),
                         source.height());
     }
-    context.drawImage(transfer.dest, image, source, transfer.rop);
+    context.drawImage(transfer.dest, image, source, transfer.rop, transfer.opacity);
 }
 
 }  // namespace picture::metafile

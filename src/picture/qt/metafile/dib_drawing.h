@@ -22,6 +22,10 @@ struct DibTransfer {
     // bottom); negative for the whole bitmap.
     int firstScan = 0;
     int scanCount = -1;
+    // AlphaBlend: the source's constant alpha (0..1) and whether its 32-bit pixels carry
+    // premultiplied alpha of their own.
+    double opacity = 1.0;
+    bool sourceAlpha = false;
 };
 
 // Decodes the bitmap of a record (header and colour table in `info`, rows in `bits`) and draws

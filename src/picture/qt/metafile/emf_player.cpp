@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "picture/qt/metafile/ansi_text.h"
 #include "picture/qt/metafile/dib_decoder.h"
@@ -40,7 +41,7 @@ enum : std::uint32_t {
     EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
     EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91,
     EMR_POLYDRAW16 = 92, EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94,
-    EMR_EXTCREATEPEN = 95,
+    EMR_EXTCREATEPEN = 95, EMR_ALPHABLEND = 114, EMR_GRADIENTFILL = 118,
 };
 
 struct Record {
@@ -125,6 +126,7 @@ private:
     void polyRecord(const Record& record);
     void text(ByteReader r, bool wide);
     void blit(const Record& record);
+    void gradientFill(const Record& record);
     GdiBrush patternBrush(ByteReader record, bool monochrome);
     GdiFont readFont(ByteReader& r);
 
@@ -365,7 +367,9 @@ void EmfPlayer::play(const Record& record) {
     case EMR_BITBLT:
     case EMR_STRETCHBLT:
     case EMR_SETDIBITSTODEVICE:
-    case EMR_STRETCHDIBITS: blit(record); break;
+    case EMR_STRETCHDIBITS:
+    case EMR_ALPHABLEND: blit(record); break;
+    case EMR_GRADIENTFILL: gradientFill(record); break;
     default: break;  // comments (EMF+ among them) and records without a supported effect
     }
 }
@@ -515,18 +519,29 @@ void EmfPlayer::blit(const Record& record) {
     r.skip(8 + 16);  // type, size, bounds
     DibTransfer t;
     std::size_t offBmi = 0, cbBmi = 0, offBits = 0, cbBits = 0;
-    if (record.type == EMR_BITBLT || record.type == EMR_STRETCHBLT) {
+    if (record.type == EMR_BITBLT || record.type == EMR_STRETCHBLT ||
+        record.type == EMR_ALPHABLEND) {
         const QPointF dest = readPoint(r);
         const QPointF destSize = readPoint(r);
         t.rop = r.u32();
+        const bool blend = record.type == EMR_ALPHABLEND;
+        if (blend) {
+            // BLENDFUNCTION: operation (only AC_SRC_OVER exists), flags, the source's constant
+            // alpha, and AC_SRC_ALPHA when its pixels carry premultiplied alpha.
+            const std::uint32_t function = t.rop;
+            t.rop = SRCCOPY;
+            t.opacity = double(function >> 16 & 0xFF) / 255.0;
+            t.sourceAlpha = (function >> 24 & 0x01) != 0;
+        }
         const QPointF src = readPoint(r);
         const QTransform sourceTransform = readXform(r);
         r.u32();  // background colour of the source
         t.colorUsage = r.u32();
         offBmi = r.u32(), cbBmi = r.u32(), offBits = r.u32(), cbBits = r.u32();
         QPointF srcSize = destSize;
-        if (record.type == EMR_STRETCHBLT) srcSize = readPoint(r);
+        if (record.type != EMR_BITBLT) srcSize = readPoint(r);
         t.dest = QRectF(dest, QSizeF(destSize.x(), destSize.y()));
+        if (cbBmi == 0 && blend) return;
         if (cbBmi == 0) {
             m_context.patBlt(t.dest, t.rop);
             return;
@@ -573,6 +588,46 @@ void EmfPlayer::blit(const Record& record) {
     }
     if (t.colorUsage != DIB_PAL_COLORS) t.colorUsage = DIB_RGB_COLORS;
     drawDib(m_context, record.data.sub(offBmi, cbBmi), record.data.sub(offBits, cbBits), t);
+}
+
+void EmfPlayer::gradientFill(const Record& record) {
+    ByteReader r = record.data;
+    r.skip(8 + 16);  // type, size, bounds
+    const std::uint32_t vertexCount = r.u32();
+    const std::uint32_t objectCount = r.u32();
+    const std::uint32_t mode = r.u32();
+    constexpr std::uint32_t GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1,
+                            GRADIENT_FILL_TRIANGLE = 2;
+    if (mode > GRADIENT_FILL_TRIANGLE) return;
+    // TRIVERTEX: x, y, then 16-bit red, green, blue and alpha (the high bytes count).
+    constexpr std::size_t kVertexSize = 16;
+    require(vertexCount <= r.remaining() / kVertexSize, "gradient vertices outside the record");
+    std::vector<GdiContext::GradientVertex> vertices(vertexCount);
+    for (GdiContext::GradientVertex& v : vertices) {
+        const double x = r.i32();
+        const double y = r.i32();
+        const int red = r.u16() >> 8, green = r.u16() >> 8, blue = r.u16() >> 8;
+        r.u16();  // alpha: GradientFill writes it, the picture has none
+        v = {QPointF(x, y), qRgb(red, green, blue)};
+    }
+    const std::size_t corners = mode == GRADIENT_FILL_TRIANGLE ? 3 : 2;
+    require(objectCount <= r.remaining() / (4 * corners), "gradient shapes outside the record");
+    m_context.charge(std::int64_t(vertexCount) + std::int64_t(objectCount));
+    for (std::uint32_t i = 0; i < objectCount; ++i) {
+        std::uint32_t index[3] = {0, 0, 0};
+        bool valid = true;
+        for (std::size_t k = 0; k < corners; ++k) {
+            index[k] = r.u32();
+            valid = valid && index[k] < vertexCount;
+        }
+        if (!valid) continue;  // GDI skips a shape that names a vertex it does not have
+        if (mode == GRADIENT_FILL_TRIANGLE) {
+            m_context.gradientTriangle(vertices[index[0]], vertices[index[1]], vertices[index[2]]);
+        } else {
+            m_context.gradientRect(vertices[index[0]], vertices[index[1]],
+                                   mode == GRADIENT_FILL_RECT_V);
+        }
+    }
 }
 
 }  // namespace

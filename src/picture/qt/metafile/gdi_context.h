@@ -103,8 +103,19 @@ public:
     // Block transfers. `dest` is a logical rectangle whose width or height may be negative
     // (mirrored); `source` is the rectangle of `image` to draw, row 0 at the top.
     void patBlt(const QRectF& dest, std::uint32_t rop);
+    // `opacity` below 1 blends the image over what is there (AlphaBlend's constant alpha).
     void drawImage(const QRectF& dest, const QImage& image, const QRectF& source,
-                   std::uint32_t rop);
+                   std::uint32_t rop, double opacity = 1.0);
+    // GradientFill: a rectangle between two corners shaded from the first corner's colour to
+    // the second's across (or down, with `vertical`), or a triangle shaded between its
+    // corners' colours. Points in logical units.
+    struct GradientVertex {
+        QPointF point;
+        QRgb color;
+    };
+    void gradientRect(const GradientVertex& first, const GradientVertex& second, bool vertical);
+    void gradientTriangle(const GradientVertex& a, const GradientVertex& b,
+                          const GradientVertex& c);
     // Fills a region given in logical units with a brush.
     void fillRegion(const GdiRegion& region, const GdiBrush& brush);
 

@@ -1,5 +1,6 @@
 // Lines, shapes and block transfers of GdiContext.
 #include <QLineF>
+#include <QLinearGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -321,7 +322,7 @@ void GdiContext::patBlt(const QRectF& dest, std::uint32_t rop) {
 }
 
 void GdiContext::drawImage(const QRectF& dest, const QImage& image, const QRectF& source,
-                           std::uint32_t rop) {
+                           std::uint32_t rop, double opacity) {
     if (image.isNull() || source.width() == 0 || source.height() == 0 || dest.width() == 0 ||
         dest.height() == 0)
         return;
@@ -353,7 +354,72 @@ void GdiContext::drawImage(const QRectF& dest, const QImage& image, const QRectF
         m_painter.setClipRegion(defined, m_state.clipped ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     m_painter.setCompositionMode(mode);
+    m_painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
     m_painter.drawImage(visibleSource, image, visibleSource);
+    m_painter.setOpacity(1.0);
+}
+
+void GdiContext::gradientRect(const GradientVertex& first, const GradientVertex& second,
+                              bool vertical) {
+    const QRectF box = QRectF(first.point, second.point).normalized();
+    if (box.isEmpty()) return;
+    const QTransform t = logicalToImage();
+    const QRectF bounds = t.mapRect(box);
+    if (!reasonable(bounds)) return;
+    chargeArea(bounds, 0, 1);
+    if (!preparePainter(t)) return;
+    // Colours run between the rectangle's edges, from the first corner's side.
+    const QPointF start(vertical ? box.left() : first.point.x(),
+                        vertical ? first.point.y() : box.top());
+    const QPointF end(vertical ? box.left() : second.point.x(),
+                      vertical ? second.point.y() : box.top());
+    QLinearGradient gradient(start, end);
+    gradient.setColorAt(0, QColor::fromRgb(first.color));
+    gradient.setColorAt(1, QColor::fromRgb(second.color));
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.fillRect(box, gradient);
+}
+
+void GdiContext::gradientTriangle(const GradientVertex& a, const GradientVertex& b,
+                                  const GradientVertex& c) {
+    const QTransform t = logicalToImage();
+    const QPointF p[3] = {t.map(a.point), t.map(b.point), t.map(c.point)};
+    const QRgb colors[3] = {a.color, b.color, c.color};
+    const QRectF bounds = QPolygonF({p[0], p[1], p[2]}).boundingRect();
+    if (!reasonable(bounds)) return;
+    chargeArea(bounds, 0, 1);
+    const QRect box = bounds.toAlignedRect().intersected(m_image.rect());
+    const double area = (p[1].x() - p[0].x()) * (p[2].y() - p[0].y()) -
+                        (p[2].x() - p[0].x()) * (p[1].y() - p[0].y());
+    if (box.isEmpty() || area == 0) return;
+    // Each pixel whose centre lies inside takes the corners' colours weighted by its
+    // barycentric coordinates (Gouraud shading); the rest of the box stays transparent.
+    QImage shaded(box.size(), QImage::Format_ARGB32_Premultiplied);
+    require(!shaded.isNull(), "out of memory");
+    shaded.fill(0);
+    auto edge = [](QPointF from, QPointF to, double x, double y) {
+        return (to.x() - from.x()) * (y - from.y()) - (to.y() - from.y()) * (x - from.x());
+    };
+    for (int y = 0; y < box.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(shaded.scanLine(y));
+        const double cy = box.top() + y + 0.5;
+        for (int x = 0; x < box.width(); ++x) {
+            const double cx = box.left() + x + 0.5;
+            const double w0 = edge(p[1], p[2], cx, cy) / area;
+            const double w1 = edge(p[2], p[0], cx, cy) / area;
+            const double w2 = 1 - w0 - w1;
+            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+            auto mix = [&](int (*channel)(QRgb)) {
+                const double v = w0 * channel(colors[0]) + w1 * channel(colors[1]) +
+                                 w2 * channel(colors[2]);
+                return std::clamp(int(std::lround(v)), 0, 255);
+            };
+            row[x] = qRgb(mix(qRed), mix(qGreen), mix(qBlue));
+        }
+    }
+    if (!preparePainter(QTransform())) return;
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.drawImage(box.topLeft(), shaded);
 }
 
 void GdiContext::fillRegion(const GdiRegion& region, const GdiBrush& brush) {
