@@ -12,6 +12,7 @@
 #include "platform/qt/x11_windows.h"
 #include "shell/fullscreen_form.h"
 #include "shell/music_control.h"
+#include "shell/playlist_music.h"
 #include "shell/preview_form.h"
 
 namespace app {
@@ -49,6 +50,8 @@ int RunMainWindow(std::int32_t runMode) {
         return fail("the preview's host window " + std::to_string(host) + " does not exist");
     }
 
+    // Qt Multimedia's ffmpeg back end crashes without a sound device; gstreamer plays silently.
+    setenv("QT_MEDIA_BACKEND", "gstreamer", 0);
     static int argc = 1;
     static char name[] = "imagesaver";
     static char* argv[] = {name, nullptr};
@@ -59,10 +62,12 @@ int RunMainWindow(std::int32_t runMode) {
         return 0;
     }
 
-    shell::SilentMusic music;
+    // Only the full-screen saver plays music; the preview plays none.
+    std::unique_ptr<shell::MusicControl> music;
     std::unique_ptr<QWidget> window;
     if (runMode == rmFullScreen) {
-        window = std::make_unique<shell::TFullscreenForm>(music);
+        music = std::make_unique<shell::PlaylistMusic>();
+        window = std::make_unique<shell::TFullscreenForm>(*music);
     } else {
         auto preview = std::make_unique<shell::TPreviewForm>(host);
         if (host != 0 && !preview->embedded()) {
@@ -73,6 +78,7 @@ int RunMainWindow(std::int32_t runMode) {
     window->show();
     const int code = QApplication::exec();
     window.reset();
+    music.reset();
     return code == 0 ? 0 : 1;
 }
 
