@@ -61,15 +61,18 @@ void QtMediaPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
         case QMediaPlayer::LoadedMedia:
         case QMediaPlayer::BufferingMedia:
         case QMediaPlayer::BufferedMedia:
-            m_loaded = true;
+            // Qt reports the media loaded even after a failed load: a failure sticks.
+            if (!m_failed) m_loaded = true;
             break;
         case QMediaPlayer::EndOfMedia:
             postNotify();
             break;
-        case QMediaPlayer::InvalidMedia:
+        case QMediaPlayer::InvalidMedia: {
+            const bool wasPlaying = m_loaded && !m_failed;
             m_failed = true;
-            if (m_loaded) postNotify();
+            if (wasPlaying) postNotify();
             break;
+        }
         default:
             break;
     }
@@ -77,10 +80,10 @@ void QtMediaPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
 
 void QtMediaPlayer::errorOccurred(QMediaPlayer::Error error) {
     if (error == QMediaPlayer::NoError) return;
-    const bool wasLoaded = m_loaded;
+    const bool wasPlaying = m_loaded && !m_failed;
     m_failed = true;
     m_player->stop();
-    if (wasLoaded) postNotify();
+    if (wasPlaying) postNotify();
 }
 
 void QtMediaPlayer::postNotify() {
