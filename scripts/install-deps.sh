@@ -15,6 +15,10 @@ packages=(
   clang-14 libclang-rt-14-dev
   libxcb1-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
+  libmpg123-dev mpg123
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-bad gstreamer1.0-pulseaudio gstreamer1.0-alsa fluid-soundfont-gm
+  lame sox pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include "shell/fullscreen_form.h"
 #include "shell/hack_form.h"
 #include "shell/music_control.h"
+#include "shell/playlist_music.h"
 #include "shell/preview_form.h"
 
 namespace app {
@@ -46,8 +47,14 @@ std::optional<int> checkWindowSystem(std::uint32_t foreignWindow, const char* ro
 
 char g_programName[] = "imagesaver";
 
+// Qt Multimedia's ffmpeg back end crashes without a sound device; gstreamer plays silently.
+// Chosen before the application object exists.
+struct MediaBackendChoice {
+    MediaBackendChoice() { setenv("QT_MEDIA_BACKEND", "gstreamer", 0); }
+};
+
 // The saver's own arguments are no Qt options: the application sees only the name.
-struct Application {
+struct Application : MediaBackendChoice {
     int argc = 1;
     char* argv[2] = {g_programName, nullptr};
     QApplication application{argc, argv};
@@ -77,10 +84,12 @@ int RunMainWindow(std::int32_t runMode) {
         return 0;
     }
 
-    shell::SilentMusic music;
+    // Only the full-screen saver plays music; the preview plays none.
+    std::unique_ptr<shell::MusicControl> music;
     std::unique_ptr<QWidget> window;
     if (runMode == rmFullScreen) {
-        window = std::make_unique<shell::TFullscreenForm>(music);
+        music = std::make_unique<shell::PlaylistMusic>();
+        window = std::make_unique<shell::TFullscreenForm>(*music);
     } else {
         auto preview = std::make_unique<shell::TPreviewForm>(host);
         if (host != 0 && !preview->embedded()) {
@@ -91,6 +100,7 @@ int RunMainWindow(std::int32_t runMode) {
     window->show();
     const int code = QApplication::exec();
     window.reset();
+    music.reset();
     return code == 0 ? 0 : 1;
 }
 

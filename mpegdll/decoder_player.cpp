@@ -1,0 +1,409 @@
+#include "mpegdll/decoder_player.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+namespace mpegdll {
+namespace {
+
+constexpr std::int32_t kErrDecoder = 1;
+constexpr std::int32_t kErrMode = 2;
+constexpr std::int32_t kErrInput = 3;
+constexpr std::int32_t kErrNonseekable = 4;
+constexpr std::int32_t kErrDevice = 5;
+
+// The audio device buffers this much: a stop or the end of a track is heard this late at most.
+constexpr double kDeviceBufferSeconds = 0.2;
+// Decoded bytes handed to the output per write (about 25 ms of 44.1 kHz stereo).
+constexpr std::size_t kChunkBytes = 4608;
+
+// Thread priority -15..15 (idle .. time critical) as a Linux nice value. Raising the priority
+// needs privileges; without them the thread keeps the normal one.
+int niceFor(std::int32_t priority) { return std::clamp(-5 * priority, -20, 19); }
+
+}  // namespace
+
+DecoderPlayer::~DecoderPlayer() { deinit(); }
+
+bool DecoderPlayer::init() {
+    m_error = 0;
+    if (m_decoder) return true;
+    int err = MPG123_OK;
+    m_decoder = mpg123_new(nullptr, &err);
+    if (!m_decoder) {
+        fail(kErrDecoder);
+        return false;
+    }
+    mpg123_param(m_decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    // Always 16-bit signed samples at the file's own rate.
+    mpg123_format_none(m_decoder);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i) {
+        mpg123_format(m_decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    }
+    return true;
+}
+
+void DecoderPlayer::deinit() {
+    close();
+    m_error = 0;
+    if (m_output) out123_del(m_output);
+    m_output = nullptr;
+    if (m_decoder) mpg123_delete(m_decoder);
+    m_decoder = nullptr;
+}
+
+DecoderPlayer::Mode DecoderPlayer::mode() {
+    std::lock_guard lock(m_mutex);
+    return m_mode;
+}
+
+void DecoderPlayer::setMode(Mode mode) {
+    std::lock_guard lock(m_mutex);
+    m_mode = mode;
+}
+
+mpg123_ssize_t DecoderPlayer::readHook(void* handle, void* buffer, size_t bytes) {
+    auto* self = static_cast<DecoderPlayer*>(handle);
+    if (!self->m_stream.read) return -1;
+    std::uint32_t got = 0;
+    bool ok = false;
+    const auto want = std::uint32_t(std::min<size_t>(bytes, 0x7fffffff));
+    self->m_stream.read(self->m_stream.user, self->m_streamContext, buffer, want, &got, &ok);
+    if (!ok) return -1;
+    return mpg123_ssize_t(std::min(got, want));
+}
+
+off_t DecoderPlayer::seekHook(void* handle, off_t offset, int whence) {
+    auto* self = static_cast<DecoderPlayer*>(handle);
+    if (self->m_nonseekable || !self->m_stream.seek) return -1;
+    if (offset > 0x7fffffff || offset < -0x7fffffff) return -1;
+    std::int32_t result = -1;
+    const std::uint32_t method = whence == SEEK_CUR ? 1 : whence == SEEK_END ? 2 : 0;
+    self->m_stream.seek(self->m_stream.user, self->m_streamContext, std::int32_t(offset), method,
+                        &result);
+    return result < 0 ? off_t(-1) : off_t(result);
+}
+
+bool DecoderPlayer::openInput(const char* name) {
+    int result = MPG123_ERR;
+    if (m_fromStream) {
+        m_nonseekable = false;
+        m_streamContext = nullptr;
+        if (m_stream.open) m_stream.open(m_stream.user, &m_nonseekable, &m_streamContext);
+        if (mpg123_replace_reader_handle(m_decoder, readHook, seekHook, nullptr) != MPG123_OK) {
+            return false;
+        }
+        result = mpg123_open_handle(m_decoder, this);
+        if (result == MPG123_OK && m_stream.size) {
+            std::int32_t size = -1;
+            m_stream.size(m_stream.user, m_streamContext, &size);
+            if (size > 0) mpg123_set_filesize(m_decoder, size);
+        }
+    } else {
+        mpg123_replace_reader_handle(m_decoder, nullptr, nullptr, nullptr);
+        result = mpg123_open(m_decoder, name);
+    }
+    if (result != MPG123_OK) return false;
+    m_inputOpen = true;
+    // The first frame tells the format; a file without one is no MPEG audio.
+    if (mpg123_getformat(m_decoder, &m_rate, &m_channels, &m_encoding) != MPG123_OK ||
+        m_rate <= 0 || m_channels <= 0) {
+        return false;
+    }
+    // The length is an estimate until the whole stream has been scanned.
+    if (!m_nonseekable) mpg123_scan(m_decoder);
+    const off_t frames = mpg123_length(m_decoder);
+    m_lengthFrames = frames > 0 ? frames : 0;
+    return true;
+}
+
+void DecoderPlayer::open(const char* name, bool fromStream, const StreamCallbacks& callbacks) {
+    close();
+    m_error = 0;
+    if (!m_decoder) return fail(kErrDecoder);
+    m_fromStream = fromStream;
+    m_stream = fromStream ? callbacks : StreamCallbacks{};
+    if (!fromStream && (!name || !*name)) return fail(kErrInput);
+    if (!openInput(name)) {
+        close();
+        return fail(kErrInput);
+    }
+    m_playedOnce = false;
+    m_positionFrames = 0;
+    setMode(Mode::stopped);
+}
+
+bool DecoderPlayer::startOutput() {
+    if (m_outputStarted) return true;
+    if (!m_output) {
+        m_output = out123_new();
+        if (!m_output) return false;
+        out123_param_int(m_output, OUT123_FLAGS, OUT123_QUIET);
+        out123_param_float(m_output, OUT123_DEVICEBUFFER, kDeviceBufferSeconds);
+    }
+    out123_close(m_output);
+    const bool file = m_device == kPcmFileDevice && !m_outFile.empty();
+    const int opened = file ? out123_open(m_output, "raw", m_outFile.c_str())
+                            : out123_open(m_output, "pulse,alsa", nullptr);
+    if (opened != OUT123_OK) return false;
+    if (out123_start(m_output, m_rate, m_channels, m_encoding) != OUT123_OK) {
+        out123_close(m_output);
+        return false;
+    }
+    m_outputStarted = true;
+    return true;
+}
+
+std::int32_t DecoderPlayer::play(std::int32_t startMs, std::int32_t endMs, unsigned char* endByte) {
+    m_error = 0;
+    const Mode current = mode();
+    if (current == Mode::closed || current == Mode::playing || current == Mode::paused) {
+        fail(kErrMode);
+        return 1;
+    }
+    stopWorker();
+    m_startFrame = msToFrames(std::max(startMs, 0));
+    m_endFrame = endMs > 0 ? msToFrames(endMs) : 0;
+    if (mpg123_seek(m_decoder, m_startFrame, SEEK_SET) < 0 && m_startFrame > 0) {
+        fail(m_nonseekable ? kErrNonseekable : kErrInput);
+        return 1;
+    }
+    if (!startOutput()) {
+        fail(kErrDevice);
+        return 1;
+    }
+    m_endByte = endByte;
+    m_playedOnce = true;
+    startWorker();
+    return 0;
+}
+
+void DecoderPlayer::restart() {
+    m_error = 0;
+    const Mode current = mode();
+    if (current == Mode::closed || !m_playedOnce) return fail(kErrMode);
+    stopWorker();
+    if (m_fromStream && m_nonseekable) {
+        bool ok = false;
+        if (m_stream.restart) m_stream.restart(m_stream.user, m_streamContext, &ok);
+        if (!ok) return fail(kErrNonseekable);
+        mpg123_close(m_decoder);
+        if (mpg123_open_handle(m_decoder, this) != MPG123_OK) return fail(kErrInput);
+    } else if (mpg123_seek(m_decoder, m_startFrame, SEEK_SET) < 0) {
+        return fail(kErrInput);
+    }
+    if (m_output && m_outputStarted) out123_drop(m_output);
+    if (!startOutput()) return fail(kErrDevice);
+    startWorker();
+}
+
+void DecoderPlayer::pause(bool resume) {
+    m_error = 0;
+    std::lock_guard lock(m_mutex);
+    if (resume) {
+        if (m_mode != Mode::paused) return fail(kErrMode);
+        m_pauseRequest = false;
+        m_mode = Mode::playing;
+    } else {
+        if (m_mode != Mode::playing) return fail(kErrMode);
+        m_pauseRequest = true;
+        m_mode = Mode::paused;
+    }
+    m_wake.notify_all();
+}
+
+void DecoderPlayer::stop() {
+    m_error = 0;
+    const Mode current = mode();
+    if (current == Mode::closed) return fail(kErrMode);
+    stopWorker();
+    if (m_output && m_outputStarted) {
+        out123_drop(m_output);
+        out123_stop(m_output);
+    }
+    m_outputStarted = false;
+    setMode(Mode::stopped);
+}
+
+void DecoderPlayer::close() {
+    m_error = 0;
+    stopWorker();
+    if (m_output) {
+        out123_drop(m_output);
+        out123_close(m_output);
+    }
+    m_outputStarted = false;
+    if (m_decoder && m_inputOpen) mpg123_close(m_decoder);
+    m_inputOpen = false;
+    if (m_fromStream && m_stream.close && mode() != Mode::closed) {
+        m_stream.close(m_stream.user, m_streamContext);
+    }
+    m_streamContext = nullptr;
+    m_endByte = nullptr;
+    m_playedOnce = false;
+    m_lengthFrames = 0;
+    m_positionFrames = 0;
+    setMode(Mode::closed);
+}
+
+void DecoderPlayer::setPriority(std::int32_t priority) {
+    m_error = 0;
+    if (priority < -15 || priority > 15) return fail(kErrMode);
+    m_priority = priority;
+}
+
+void DecoderPlayer::setOutputDevice(std::int32_t device, const char* fileName) {
+    m_error = 0;
+    if (device != kDefaultAudioDevice && device != kPcmFileDevice) return fail(kErrDevice);
+    if (mode() == Mode::playing || mode() == Mode::paused) return fail(kErrMode);
+    if (m_outputStarted || device != m_device || (fileName ? fileName : "") != m_outFile) {
+        if (m_output) out123_close(m_output);
+        m_outputStarted = false;
+    }
+    m_device = device;
+    m_outFile = fileName ? fileName : "";
+}
+
+std::int32_t DecoderPlayer::frequency() {
+    m_error = 0;
+    return std::int32_t(m_rate);
+}
+
+std::int32_t DecoderPlayer::bitrate() {
+    m_error = 0;
+    if (mode() == Mode::closed) return 0;
+    // The frame header is read by the decoder thread: ask only while it is not running.
+    if (mode() == Mode::playing) return 0;
+    mpg123_frameinfo info{};
+    return mpg123_info(m_decoder, &info) == MPG123_OK ? info.bitrate : 0;
+}
+
+std::int32_t DecoderPlayer::layer() {
+    m_error = 0;
+    if (mode() == Mode::closed || mode() == Mode::playing) return 0;
+    mpg123_frameinfo info{};
+    return mpg123_info(m_decoder, &info) == MPG123_OK ? info.layer : 0;
+}
+
+std::int32_t DecoderPlayer::playerMode() {
+    m_error = 0;
+    switch (mode()) {
+        case Mode::closed: return kModeClosed;
+        case Mode::stopped: return kModeStopped;
+        case Mode::paused: return kModePaused;
+        case Mode::playing: return kModePlaying;
+        case Mode::ended: return kModeEnded;
+    }
+    return kModeClosed;
+}
+
+std::int32_t DecoderPlayer::currentPos() {
+    m_error = 0;
+    if (m_rate <= 0) return 0;
+    return std::int32_t(std::min<std::int64_t>(m_positionFrames * 1000 / m_rate, 0x7fffffff));
+}
+
+std::int32_t DecoderPlayer::length() {
+    m_error = 0;
+    if (m_rate <= 0) return 0;
+    return std::int32_t(std::min<std::int64_t>(m_lengthFrames * 1000 / m_rate, 0x7fffffff));
+}
+
+void DecoderPlayer::resetPlayerMode() {
+    m_error = 0;
+    std::lock_guard lock(m_mutex);
+    if (m_mode == Mode::ended) m_mode = Mode::stopped;
+}
+
+void DecoderPlayer::seek(std::int32_t positionMs) {
+    m_error = 0;
+    const Mode current = mode();
+    if (current == Mode::closed) return fail(kErrMode);
+    if (m_nonseekable) return fail(kErrNonseekable);
+    const bool wasPlaying = current == Mode::playing || current == Mode::paused;
+    stopWorker();
+    if (mpg123_seek(m_decoder, msToFrames(std::max(positionMs, 0)), SEEK_SET) < 0) {
+        fail(kErrInput);
+    } else {
+        m_positionFrames = mpg123_tell(m_decoder);
+    }
+    if (wasPlaying) startWorker();
+}
+
+void DecoderPlayer::startWorker() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopRequest = false;
+        m_pauseRequest = false;
+        m_mode = Mode::playing;
+    }
+    if (m_endByte) std::atomic_ref<unsigned char>(*m_endByte).store(0);
+    m_positionFrames = mpg123_tell(m_decoder);
+    m_worker = std::thread([this] { decodeLoop(); });
+}
+
+void DecoderPlayer::stopWorker() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopRequest = true;
+        m_pauseRequest = false;
+        m_wake.notify_all();
+    }
+    if (m_worker.joinable()) m_worker.join();
+    std::lock_guard lock(m_mutex);
+    m_stopRequest = false;
+    if (m_mode == Mode::playing || m_mode == Mode::paused) m_mode = Mode::stopped;
+}
+
+void DecoderPlayer::decodeLoop() {
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), niceFor(m_priority));
+    std::array<unsigned char, kChunkBytes> buffer;
+    const std::int64_t frameBytes = std::int64_t(m_channels) * 2;
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_pauseRequest && !m_stopRequest) {
+                out123_pause(m_output);
+                m_wake.wait(lock, [this] { return !m_pauseRequest || m_stopRequest; });
+                out123_continue(m_output);
+            }
+            if (m_stopRequest) return;
+        }
+        std::size_t want = buffer.size();
+        if (m_endFrame > 0) {
+            const std::int64_t left = (m_endFrame - m_positionFrames.load()) * frameBytes;
+            if (left <= 0) break;
+            want = std::size_t(std::min<std::int64_t>(left, std::int64_t(want)));
+        }
+        size_t done = 0;
+        const int result = mpg123_read(m_decoder, buffer.data(), want, &done);
+        if (done > 0) {
+            // A short write means the device went away: the track ends there.
+            if (out123_play(m_output, buffer.data(), done) < done) break;
+            m_positionFrames += std::int64_t(done) / frameBytes;
+        }
+        if (result == MPG123_DONE) break;
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT && done == 0) break;
+    }
+    finishTrack();
+}
+
+// The natural end: let the device play out what it holds, release it, then tell the host.
+void DecoderPlayer::finishTrack() {
+    out123_drain(m_output);
+    out123_stop(m_output);
+    std::lock_guard lock(m_mutex);
+    m_outputStarted = false;
+    m_mode = Mode::ended;
+    if (m_endByte) std::atomic_ref<unsigned char>(*m_endByte).store(1);
+}
+
+}  // namespace mpegdll

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <mpg123.h>
+#include <out123.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "mpegdll/mpegdll_api.h"
+
+namespace mpegdll {
+
+// The one player of the library: a file or host stream decoded by libmpg123 on a thread of its
+// own and written to libout123 (the default audio device, or a raw PCM file).
+//
+// The host calls every member from one thread. The decoder thread owns the decoder and output
+// handles while it runs; every member that touches them stops and joins it first, so the two
+// never use a handle at the same time. Between them only the control flags (under m_mutex),
+// the position and the host's end byte (atomics) are shared.
+class DecoderPlayer {
+public:
+    struct StreamCallbacks {
+        MpegOpenStreamProc open = nullptr;
+        MpegCloseStreamProc close = nullptr;
+        MpegRestartStreamProc restart = nullptr;
+        MpegReadStreamProc read = nullptr;
+        MpegSeekStreamProc seek = nullptr;
+        MpegGetStreamSizeProc size = nullptr;
+        void* user = nullptr;
+    };
+
+    DecoderPlayer() = default;
+    ~DecoderPlayer();
+    DecoderPlayer(const DecoderPlayer&) = delete;
+    DecoderPlayer& operator=(const DecoderPlayer&) = delete;
+
+    // Each call first clears the error that lastError() reports afterwards.
+    bool init();
+    void deinit();
+    void open(const char* name, bool fromStream, const StreamCallbacks& callbacks);
+    std::int32_t play(std::int32_t startMs, std::int32_t endMs, unsigned char* endByte);
+    void pause(bool resume);
+    void restart();
+    void stop();
+    void close();
+    void setPriority(std::int32_t priority);
+    void setOutputDevice(std::int32_t device, const char* fileName);
+    std::int32_t frequency();
+    std::int32_t bitrate();
+    std::int32_t layer();
+    std::int32_t playerMode();
+    std::int32_t currentPos();
+    std::int32_t length();
+    void resetPlayerMode();
+    void seek(std::int32_t positionMs);
+    std::int32_t lastError() const { return m_error; }
+
+private:
+    enum class Mode { closed, stopped, paused, playing, ended };
+
+    // Stream-mode reader hooks for libmpg123.
+    static mpg123_ssize_t readHook(void* handle, void* buffer, size_t bytes);
+    static off_t seekHook(void* handle, off_t offset, int whence);
+
+    void fail(std::int32_t code) { m_error = code; }
+    bool openInput(const char* name);
+    bool startOutput();
+    void startWorker();
+    void stopWorker();
+    void decodeLoop();
+    void finishTrack();
+    Mode mode();
+    void setMode(Mode mode);
+    std::int64_t msToFrames(std::int64_t ms) const { return ms * m_rate / 1000; }
+
+    std::int32_t m_error = 0;
+    mpg123_handle* m_decoder = nullptr;
+    out123_handle* m_output = nullptr;
+    bool m_inputOpen = false;
+    bool m_outputStarted = false;
+    bool m_playedOnce = false;
+    std::int32_t m_device = kDefaultAudioDevice;
+    std::string m_outFile;
+    std::atomic<std::int32_t> m_priority{0};
+    long m_rate = 0;
+    int m_channels = 0;
+    int m_encoding = 0;
+    std::int64_t m_lengthFrames = 0;
+    std::int64_t m_startFrame = 0;
+    std::int64_t m_endFrame = 0;  // 0 = to the end
+    unsigned char* m_endByte = nullptr;
+
+    bool m_fromStream = false;
+    bool m_nonseekable = false;
+    void* m_streamContext = nullptr;
+    StreamCallbacks m_stream;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    Mode m_mode = Mode::closed;     // guarded by m_mutex
+    bool m_stopRequest = false;     // guarded by m_mutex
+    bool m_pauseRequest = false;    // guarded by m_mutex
+    std::atomic<std::int64_t> m_positionFrames{0};
+    std::thread m_worker;
+};
+
+}  // namespace mpegdll

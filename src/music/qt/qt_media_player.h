@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QObject>
+
+#include <memory>
+
+#include "music/media_player.h"
+
+namespace music {
+
+// The media player on Qt Multimedia (gstreamer back end; QT_MEDIA_BACKEND is set before the
+// application object exists). Qt opens media in the background, so a file it cannot read shows
+// up after Play: an error before the media was loaded counts as a failed open and ends the music
+// (no notification); the end of media, or an error once it played, is the end notification.
+// Notifications are posted to the event loop and dropped if the player has moved on since.
+class QtMediaPlayer final : public QObject, public MediaPlayer {
+    Q_OBJECT
+public:
+    QtMediaPlayer();
+    ~QtMediaPlayer() override;
+
+    void Close() override;
+    void SetFileName(const std::string& path) override;
+    void Open() override;
+    void Play() override;
+    void Stop() override;
+    bool Playing() const override;
+
+    // True once the current track's media was loaded (false for one Qt could not read).
+    bool Loaded() const { return m_loaded; }
+
+private:
+    void mediaStatusChanged(QMediaPlayer::MediaStatus status);
+    void errorOccurred(QMediaPlayer::Error error);
+    void postNotify();
+
+    std::unique_ptr<QAudioOutput> m_output;
+    std::unique_ptr<QMediaPlayer> m_player;
+    std::string m_fileName;
+    bool m_loaded = false;
+    bool m_failed = false;
+    unsigned m_generation = 0;  // advanced whenever the track changes or stops
+};
+
+}  // namespace music
