@@ -116,52 +116,6 @@ FileStamp fileStamp(const std::string& path) {
     return stampOf(st);
 }
 
-FileContents readWholeFile(const std::string& path, std::int64_t maxBytes) {
-    FileContents result;
-    // A special file is refused before it is opened (opening a device can act on it), and
-    // again on the descriptor, in case the name was replaced in between; O_NONBLOCK keeps
-    // the open of a pipe from waiting for a writer.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        result.status = (errno == ENOENT || errno == ENOTDIR) ? FileContents::Status::Missing
-                                                              : FileContents::Status::Unreadable;
-        return result;
-    }
-    result.status = FileContents::Status::Unreadable;
-    if (!S_ISREG(st.st_mode) || st.st_size > maxBytes)
-        return result;
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd.valid()) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            result.status = FileContents::Status::Missing;
-        return result;
-    }
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
-        return result;
-    result.stamp = stampOf(st);
-    result.bytes.reserve(std::size_t(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            result.bytes.clear();
-            return result;
-        }
-        // A file that grows while it is read is held to the same bound.
-        if (std::int64_t(result.bytes.size()) + n > maxBytes) {
-            result.bytes.clear();
-            return result;
-        }
-        result.bytes.append(buffer, std::size_t(n));
-    }
-    result.status = FileContents::Status::Read;
-    return result;
-}
-
 BoundedFileContents readRegularFile(const std::string& path, std::size_t maxBytes) {
     using Status = BoundedFileContents::Status;
     BoundedFileContents result;
@@ -190,6 +144,7 @@ BoundedFileContents readRegularFile(const std::string& path, std::size_t maxByte
         result.status = Status::NotRegular;
         return result;
     }
+    result.stamp = stampOf(st);
     result.size = std::int64_t(st.st_size);
     if (std::uint64_t(st.st_size) > maxBytes) {
         result.status = Status::TooLarge;
@@ -222,6 +177,25 @@ BoundedFileContents readRegularFile(const std::string& path, std::size_t maxByte
     result.bytes.resize(filled);
     result.size = std::int64_t(filled);
     result.status = Status::Read;
+    return result;
+}
+
+FileContents readWholeFile(const std::string& path, std::int64_t maxBytes) {
+    BoundedFileContents read = readRegularFile(path, std::size_t(std::max<std::int64_t>(maxBytes, 0)));
+    FileContents result;
+    switch (read.status) {
+        case BoundedFileContents::Status::Read:
+            result.status = FileContents::Status::Read;
+            result.bytes = std::move(read.bytes);
+            result.stamp = read.stamp;
+            break;
+        case BoundedFileContents::Status::Missing:
+            result.status = FileContents::Status::Missing;
+            break;
+        default:
+            result.status = FileContents::Status::Unreadable;
+            break;
+    }
     return result;
 }
 

@@ -63,6 +63,7 @@ struct BoundedFileContents {
     Status status = Status::Missing;
     std::string bytes;  // only when Read
     std::int64_t size = 0;  // the file's size when it is a regular file
+    FileStamp stamp;        // of the file that was opened
 };
 BoundedFileContents readRegularFile(const std::string& path, std::size_t maxBytes);
 

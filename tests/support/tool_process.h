@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -10,6 +11,16 @@
 #include <vector>
 
 namespace tool_process {
+
+// A folder of its own below /tmp for one test, removed with everything in it.
+struct TempFolder {
+    TempFolder() {
+        char pattern[] = "/tmp/imagesaver-tool-XXXXXX";
+        path = ::mkdtemp(pattern);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
 
 struct ToolRun {
     int exitCode = -1;  // -1 when it did not end normally

@@ -10,19 +10,13 @@
 
 #include "raster/canvas.h"
 #include "support/picture_writers.h"
+#include "support/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempFolder {
-    TempFolder() {
-        char pattern[] = "/tmp/imagesaver-render-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    fs::path path;
-};
+using tool_process::TempFolder;
 
 raster::Bitmap solid(int width, int height, raster::ColorRef color) {
     raster::Bitmap b(width, height);

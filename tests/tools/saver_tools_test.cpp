@@ -15,14 +15,7 @@ namespace fs = std::filesystem;
 using tool_process::runTool;
 using tool_process::ToolRun;
 
-struct TempFolder {
-    TempFolder() {
-        char pattern[] = "/tmp/imagesaver-tools-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    fs::path path;
-};
+using tool_process::TempFolder;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());

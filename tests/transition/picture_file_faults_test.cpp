@@ -22,24 +22,7 @@ namespace {
 
 using namespace testing;
 
-constexpr raster::ColorRef kColor = 0x336699;  // the control's Color
-
-struct Loader {
-    Loader() {
-        ensureQtApplication();
-        control.setColor(kColor);
-        control.setPictureDecoder(&decoder);
-    }
-    raster::Bitmap load(const std::string& path) {
-        TPicture picture;
-        LoadPictureFile(control, picture, path);
-        return picture.bitmap();
-    }
-
-    picture::QtPictureDecoder decoder;
-    TVantuscreen control;
-    TempFolder folder;
-};
+constexpr raster::ColorRef kColor = kLoaderColor;
 
 bool samePixels(const raster::Bitmap& a, const raster::Bitmap& b) {
     if (a.width() != b.width() || a.height() != b.height())

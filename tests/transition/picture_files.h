@@ -17,8 +17,11 @@
 
 #include <jpeglib.h>
 
+#include "picture/qt/qt_picture_decoder.h"
 #include "raster/bitmap.h"
 #include "support/picture_writers.h"
+#include "transition/picture_loading.h"
+#include "transition/vantuscreen.h"
 
 namespace transition::testing {
 
@@ -505,5 +508,24 @@ inline raster::Bitmap positionBitmap(int width, int height) {
     return b;
 }
 
+
+// A control that loads picture files as the saver does, with a folder to write them into.
+inline constexpr raster::ColorRef kLoaderColor = 0x336699;  // the control's Color
+struct Loader {
+    Loader() {
+        ensureQtApplication();
+        control.setColor(kLoaderColor);
+        control.setPictureDecoder(&decoder);
+    }
+    raster::Bitmap load(const std::string& path) {
+        TPicture picture;
+        LoadPictureFile(control, picture, path);
+        return picture.bitmap();
+    }
+
+    picture::QtPictureDecoder decoder;
+    TVantuscreen control;
+    TempFolder folder;
+};
 
 }  // namespace transition::testing

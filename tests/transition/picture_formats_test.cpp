@@ -26,24 +26,7 @@ using picture::jpegScaleDenominator;
 using picture::PictureError;
 using picture::upperExtension;
 
-constexpr raster::ColorRef kColor = 0x336699;  // the control's Color
-
-struct Loader {
-    Loader() {
-        ensureQtApplication();
-        control.setColor(kColor);
-        control.setPictureDecoder(&decoder);
-    }
-    raster::Bitmap load(const std::string& path) {
-        TPicture picture;
-        LoadPictureFile(control, picture, path);
-        return picture.bitmap();
-    }
-
-    picture::QtPictureDecoder decoder;
-    TVantuscreen control;
-    TempFolder folder;
-};
+constexpr raster::ColorRef kColor = kLoaderColor;
 
 void expectPicture(const raster::Bitmap& bitmap, const IndexedPicture& p, int tolerance = 0) {
     ASSERT_EQ(bitmap.width(), p.width);
