@@ -113,8 +113,7 @@ TRunVantuscreen::TRunVantuscreen(QWidget* Owner, bool PreviewMode, MusicControl*
 
     // The control fills its owner's client area and follows its size.
     m_widget = new platform::ControlWidget(Owner);
-    display.setSurface(m_widget);
-    m_widget->setControl(&display);
+    m_widget->setControl(&display);  // attaches both ways
     if (Owner) {
         m_widget->setGeometry(Owner->rect());
         Owner->installEventFilter(this);
@@ -152,10 +151,8 @@ TRunVantuscreen::~TRunVantuscreen() {
         m_owner->removeEventFilter(this);
     m_display->OnComplete = nullptr;
     m_display->Stop();
-    // Detach both ways before either goes, so no paint or wake-up reaches a freed object.
-    if (m_widget)
-        m_widget->setControl(nullptr);
-    m_display->setSurface(nullptr);
+    // The widget detaches itself from the control as it goes (unless its window took it
+    // already), so no paint or wake-up reaches a freed object.
     delete m_widget.data();
     m_display.reset();
 }
