@@ -28,7 +28,12 @@ std::size_t countEntries(const char* folder) {
     for ([[maybe_unused]] auto& e : fs::directory_iterator(folder)) ++n;
     return n;
 }
-std::size_t threadCount() { return countEntries("/proc/self/task"); }
+// The process's threads; a first thread is made and joined beforehand so that helper threads
+// that runtimes start with the first thread (ThreadSanitizer's) are already counted.
+std::size_t threadCount() {
+    std::thread([] {}).join();
+    return countEntries("/proc/self/task");
+}
 std::size_t openFileCount() { return countEntries("/proc/self/fd"); }
 
 class MpegDecoderTest : public testing::Test {
