@@ -132,10 +132,12 @@ void TMPEGPlayer::checkError() {
 }
 
 void TMPEGPlayer::LoadDecoder() {
-    std::string path = m_pathToDll;
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += mpegdll::kLibraryFileName;
-    platform::SharedLibrary library(path);
+    // Without a folder the system's search finds it (or the lib folder beside the program).
+    std::string folder = m_pathToDll;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    platform::SharedLibrary library =
+        folder.empty() ? platform::SharedLibrary::searched(mpegdll::kLibraryFileName)
+                       : platform::SharedLibrary(folder + mpegdll::kLibraryFileName);
     if (!library.loaded()) throw TMPEGError("Can't load MPEG library", kMpegNotLoaded);
     auto exports = std::make_unique<Exports>();
     if (!exports->resolve(library)) throw TMPEGError::fromCode(kMpegNotLoaded);

@@ -28,7 +28,12 @@ std::size_t countEntries(const char* folder) {
     for ([[maybe_unused]] auto& e : fs::directory_iterator(folder)) ++n;
     return n;
 }
-std::size_t threadCount() { return countEntries("/proc/self/task"); }
+// The process's threads; a first thread is made and joined beforehand so that helper threads
+// that runtimes start with the first thread (ThreadSanitizer's) are already counted.
+std::size_t threadCount() {
+    std::thread([] {}).join();
+    return countEntries("/proc/self/task");
+}
 std::size_t openFileCount() { return countEntries("/proc/self/fd"); }
 
 class MpegDecoderTest : public testing::Test {
@@ -58,12 +63,17 @@ protected:
         EXPECT_TRUE(writeTone(path, frequency, seconds));
         return path;
     }
-    // Waits for the library's thread to set the end byte, then lets the timer report it.
-    bool playToEnd(TMPEGPlayer& p) {
-        for (int i = 0; i < 500 && !p.EndReached(); ++i) std::this_thread::sleep_for(10ms);
-        if (!p.EndReached()) return false;
-        timers.last->fire();
-        return true;
+    // Waits until the end was reported once more than `before`: the library's thread sets the
+    // end byte, the timer reports it (a short track may be over when Play runs its first poll).
+    bool playToEnd(TMPEGPlayer& p, int before) {
+        for (int i = 0; i < 500 && ends == before; ++i) {
+            if (p.EndReached()) {
+                timers.last->fire();
+            } else {
+                std::this_thread::sleep_for(10ms);
+            }
+        }
+        return ends > before;
     }
 };
 
@@ -74,8 +84,9 @@ TEST_F(MpegDecoderTest, AToneDecodesToPcmOfTheRightLengthAndPitch) {
         player->setStreamName(tone("tone.mp3", frequency, 0.4));
         player->Open();
         EXPECT_NEAR(player->Length(), 400, 30);  // milliseconds, from a full scan
+        const int before = ends;
         player->Play();
-        ASSERT_TRUE(playToEnd(*player));
+        ASSERT_TRUE(playToEnd(*player, before));
         EXPECT_EQ(ends, endsBefore + 1);
         EXPECT_FALSE(player->Playing());
         EXPECT_EQ(player->GetPlayerMode(), mpegdll::kModeEnded);
@@ -92,9 +103,9 @@ TEST_F(MpegDecoderTest, AToneDecodesToPcmOfTheRightLengthAndPitch) {
 TEST_F(MpegDecoderTest, PlayAfterTheEndRestartsTheSameTrack) {
     player->setStreamName(tone("tone.mp3", 440, 0.3));
     player->Play();
-    ASSERT_TRUE(playToEnd(*player));
+    ASSERT_TRUE(playToEnd(*player, 0));
     player->Play();  // restart: the output starts afresh
-    ASSERT_TRUE(playToEnd(*player));
+    ASSERT_TRUE(playToEnd(*player, 1));
     EXPECT_EQ(ends, 2);
     EXPECT_EQ(player->PlayedXTimes(), 3);
     EXPECT_NEAR(double(readSamples(temp.file("out.pcm")).size()) / 2, 0.3 * 44100, 1152);
@@ -167,7 +178,7 @@ TEST_F(MpegDecoderTest, AStreamPlaysThroughTheHostsReadsAndReportsPlayingMode) {
     EXPECT_EQ(player->GetPlayerMode(), mpegdll::kModePlaying);
     EXPECT_FALSE(player->EndReached());
     stream.release();
-    ASSERT_TRUE(playToEnd(*player));
+    ASSERT_TRUE(playToEnd(*player, 0));
     const auto pcm = readSamples(temp.file("out.pcm"));
     EXPECT_NEAR(double(pcm.size()) / 2, 0.5 * 44100, 1152);
     EXPECT_NEAR(zeroCrossingFrequency(pcm, 2, 44100), 440, 5);
@@ -276,7 +287,7 @@ TEST_F(MpegDecoderTest, BrokenInputEndsThatTrackCleanly) {
     player->setStreamName(cut);
     player->Open();
     player->Play();
-    ASSERT_TRUE(playToEnd(*player));
+    ASSERT_TRUE(playToEnd(*player, 0));
     EXPECT_EQ(ends, 1);
     const auto pcm = readSamples(temp.file("out.pcm"));
     EXPECT_GT(pcm.size(), 0u);
