@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "picture/picture_decoder.h"
 #include "picture/qt/qt_picture_decoder.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -31,14 +32,10 @@ namespace {
 
 using settings::SaverSetting;
 
-// Pictures are never larger than this on disk (the loader's own bound).
-constexpr std::int64_t kMaxPictureFileBytes = std::int64_t(1) << 30;
-
 // The file name of a path: what follows its last '/' (or '\' or ':', for names written on
 // Windows).
 std::string fileNameOf(const std::string& path) {
-    const std::size_t cut = path.find_last_of("/\\:");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
+    return std::string(platform::fileNamePart(path));
 }
 
 // The extension of a path's file name with its dot, as it is written; empty without one.
@@ -55,10 +52,7 @@ std::string complemented(std::string bytes) {
 }
 
 std::optional<std::string> readPictureBytes(const std::string& path) {
-    const platform::FileStamp stamp = platform::fileStamp(path);
-    if (!stamp.exists || stamp.size > kMaxPictureFileBytes)
-        return std::nullopt;
-    platform::FileContents contents = platform::readWholeFile(path);
+    platform::FileContents contents = platform::readWholeFile(path, picture::kMaxPictureFileBytes);
     if (contents.status != platform::FileContents::Status::Read)
         return std::nullopt;
     return std::move(contents.bytes);
