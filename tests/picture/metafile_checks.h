@@ -9,6 +9,7 @@
 
 #include "picture/metafile.h"
 #include "picture/metafile_writer.h"
+#include "support/qt_application.h"
 
 namespace metafiletest {
 
@@ -17,30 +18,8 @@ using testsupport::colorRef;
 using testsupport::EmfWriter;
 using testsupport::WmfWriter;
 
-// Deletes the application when the test run ends, while Qt's own statics still live:
-// fontconfig's font data is only released with it, and LeakSanitizer would report it otherwise.
-class GuiApplicationEnvironment : public ::testing::Environment {
-public:
-    explicit GuiApplicationEnvironment(QGuiApplication* application) : m_application(application) {}
-    void TearDown() override {
-        delete m_application;
-        m_application = nullptr;
-    }
-
-private:
-    QGuiApplication* m_application;
-};
-
 // Text needs the GUI application; one for the whole test program.
-inline void ensureGuiApplication() {
-    if (QCoreApplication::instance()) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "picture_tests";
-    static char* argv[] = {name, nullptr};
-    ::testing::AddGlobalTestEnvironment(
-        new GuiApplicationEnvironment(new QGuiApplication(argc, argv)));
-}
+inline void ensureGuiApplication() { qt_test::ensureApplication<QGuiApplication>(); }
 
 constexpr std::uint32_t kBackground = colorRef(0x20, 0x40, 0x60);
 constexpr std::uint32_t kRed = colorRef(255, 0, 0);

@@ -79,10 +79,14 @@ protected:
         return folder.filePath(QString::fromStdString(name)).toStdString();
     }
     std::map<std::string, std::string> environment(const XSession& x) const {
+        // Under LeakSanitizer, what the libraries below us keep by design is not ours to report.
+        const std::string suppressions =
+            std::string(IMAGESAVER_SOURCE_DIR) + "/tests/support/third_party_leaks.supp";
         return {{"DISPLAY", x.display()},
                 {"QT_QPA_PLATFORM", ""},
                 {"XDG_RUNTIME_DIR", path("run")},
-                {"WAYLAND_DISPLAY", ""}};
+                {"WAYLAND_DISPLAY", ""},
+                {"LSAN_OPTIONS", "suppressions=" + suppressions + ":print_suppressions=0"}};
     }
     std::string readFile(const std::string& name) const {
         std::ifstream in(path(name));

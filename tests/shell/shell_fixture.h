@@ -15,21 +15,13 @@
 
 #include "settings/profile_file.h"
 #include "settings/saver_setting.h"
+#include "support/qt_application.h"
 
 namespace shell_test {
 
 // The one application object of the test program (offscreen unless the environment says
 // otherwise).
-inline QApplication& application() {
-    static int argc = 1;
-    static char name[] = "shell_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+inline QApplication& application() { return qt_test::ensureApplication<QApplication>(); }
 
 // Runs the event loop until `done` holds or `ms` milliseconds passed; the result is `done`.
 inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {

@@ -22,6 +22,7 @@
 #include "support/picture_writers.h"
 #include "transition/picture_loading.h"
 #include "transition/vantuscreen.h"
+#include "support/qt_application.h"
 
 namespace transition::testing {
 
@@ -31,30 +32,8 @@ using picture_writers::jpegFile;
 using picture_writers::put16;
 using picture_writers::put32;
 
-// The one application object of the test program (Qt allows one); every Qt test takes it. It is
-// deleted when the test run ends, while Qt's own statics still live: fontconfig's font data is
-// only released with it, and LeakSanitizer would report it otherwise.
-class QtApplicationEnvironment : public ::testing::Environment {
-public:
-    explicit QtApplicationEnvironment(QApplication* application) : m_application(application) {}
-    void TearDown() override {
-        delete m_application;
-        m_application = nullptr;
-    }
-
-private:
-    QApplication* m_application;
-};
-
-inline void ensureQtApplication() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "transition_tests";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment(new QApplication(argc, argv)));
-}
+// The one application object of the test program; every Qt test takes it.
+inline void ensureQtApplication() { qt_test::ensureApplication<QApplication>(); }
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
 class TempFolder {
