@@ -175,47 +175,10 @@ TEST(PictureFileFaultsTest, BitmapsWithEveryInfoHeaderSizeDecode) {
 
 // A GIF89a with a logical screen of `screenWidth` x `screenHeight` whose background colour is
 // index `background`, and one frame of `frame`'s size at (left, top) with `transparent` as its
-// transparent index (none when negative). 4-bit codes with a clear code before the table grows, as
-// gifFile.
+// transparent index (none when negative).
 Bytes gifWithFrame(int screenWidth, int screenHeight, int background, int left, int top,
                    const IndexedPicture& frame, int transparent) {
-    Bytes b{'G', 'I', 'F', '8', '9', 'a'};
-    put16(b, std::uint32_t(screenWidth));
-    put16(b, std::uint32_t(screenHeight));
-    b.push_back(0xf2);
-    b.push_back(std::uint8_t(background));
-    b.push_back(0);
-    for (int i = 0; i < 8; ++i) {
-        const std::uint32_t c = i < int(frame.colors.size()) ? frame.colors[std::size_t(i)] : 0;
-        b.insert(b.end(), {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16)});
-    }
-    if (transparent >= 0)
-        b.insert(b.end(), {0x21, 0xf9, 4, 1, 0, 0, std::uint8_t(transparent), 0});
-    b.push_back(0x2c);
-    put16(b, std::uint32_t(left));
-    put16(b, std::uint32_t(top));
-    put16(b, std::uint32_t(frame.width));
-    put16(b, std::uint32_t(frame.height));
-    b.push_back(0);
-    b.push_back(3);
-    std::vector<int> codes{8};
-    int sinceClear = 0;
-    for (std::uint8_t index : frame.index) {
-        codes.push_back(index);
-        if (++sinceClear == 5) {
-            codes.push_back(8);
-            sinceClear = 0;
-        }
-    }
-    codes.push_back(9);
-    Bytes data;
-    for (std::size_t i = 0; i < codes.size(); i += 2)
-        data.push_back(std::uint8_t(codes[i] | (i + 1 < codes.size() ? codes[i + 1] << 4 : 0)));
-    b.push_back(std::uint8_t(data.size()));
-    b.insert(b.end(), data.begin(), data.end());
-    b.push_back(0);
-    b.push_back(0x3b);
-    return b;
+    return gifFile(frame, transparent, {screenWidth, screenHeight, background, left, top});
 }
 
 TEST(PictureFileFaultsTest, GifScreenOutsideTheFirstFrameShowsTheControlColour) {

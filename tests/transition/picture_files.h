@@ -298,15 +298,25 @@ inline Bytes bmpFile(const IndexedPicture& p, BmpVariant v) {
 
 // --- GIF --------------------------------------------------------------------------------------
 
+// Where a GIF's one image lies: its logical screen (0: the image's own size) with the screen's
+// background colour index, and the image's place on it.
+struct GifLayout {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int background = 0;
+    int left = 0;
+    int top = 0;
+};
+
 // A GIF89a of one image with the picture's colours as its global table (padded to 8 entries),
 // `transparent` as its transparent index (or none when negative). The LZW data uses 4-bit codes
 // and a clear code before the table would grow, so every code is a plain index.
-inline Bytes gifFile(const IndexedPicture& p, int transparent = -1) {
+inline Bytes gifFile(const IndexedPicture& p, int transparent = -1, const GifLayout& layout = {}) {
     Bytes b{'G', 'I', 'F', '8', '9', 'a'};
-    put16(b, std::uint32_t(p.width));
-    put16(b, std::uint32_t(p.height));
+    put16(b, std::uint32_t(layout.screenWidth > 0 ? layout.screenWidth : p.width));
+    put16(b, std::uint32_t(layout.screenHeight > 0 ? layout.screenHeight : p.height));
     b.push_back(0xf2);  // global table of 8 entries
-    b.push_back(0);
+    b.push_back(std::uint8_t(layout.background));
     b.push_back(0);
     for (int i = 0; i < 8; ++i) {
         const std::uint32_t c = i < int(p.colors.size()) ? p.colors[std::size_t(i)] : 0;
@@ -315,8 +325,8 @@ inline Bytes gifFile(const IndexedPicture& p, int transparent = -1) {
     if (transparent >= 0)
         b.insert(b.end(), {0x21, 0xf9, 4, 1, 0, 0, std::uint8_t(transparent), 0});
     b.push_back(0x2c);
-    put16(b, 0);
-    put16(b, 0);
+    put16(b, std::uint32_t(layout.left));
+    put16(b, std::uint32_t(layout.top));
     put16(b, std::uint32_t(p.width));
     put16(b, std::uint32_t(p.height));
     b.push_back(0);
