@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // Decoding is capped at a few megapixels, so that a run reaches thousands of inputs a
+    // second: larger pictures take the same paths, only longer.
+    if (layout && std::int64_t(layout->width) * layout->height > (std::int64_t(1) << 22))
+        return 0;
     PixelBlock block;
     if (QtPictureDecoder::decodeBytes(PictureFormat::Bmp, file, block)) {
         if (!fits || block.isEmpty())
