@@ -1,5 +1,5 @@
 // Any bytes as a settings file, read, written and read again:
-// - writing one key changes one line or adds one or two (a key, a section), every other line
+// - writing one key changes one line or adds a key (in a new section, if need be); every other line
 //   of the file, unknown ones included, stays as it was;
 // - every value reads back as before, the written one as written;
 // - writing every value back as it was read leaves every value as it reads.
@@ -72,7 +72,8 @@ std::vector<Entry> everyValue(const ProfileFile& file, const std::vector<std::st
     return entries;
 }
 
-// New is old with one line replaced, or with one or two lines put in at one place.
+// New is old with one line replaced, or with lines put in at one place: a key, or a new
+// section (a blank line, its header and the key).
 bool oneChange(const std::vector<std::string>& old, const std::vector<std::string>& now) {
     std::size_t head = 0;
     while (head < old.size() && head < now.size() && old[head] == now[head]) ++head;
@@ -81,7 +82,7 @@ bool oneChange(const std::vector<std::string>& old, const std::vector<std::strin
            old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
         ++tail;
     const std::size_t removed = old.size() - head - tail, added = now.size() - head - tail;
-    return (removed == 1 && added == 1) || (removed == 0 && added >= 1 && added <= 2) ||
+    return (removed == 1 && added == 1) || (removed == 0 && added >= 1 && added <= 3) ||
            (removed == 0 && added == 0);
 }
 

@@ -2,7 +2,7 @@
 // sizes and pacing, and checks that memory, descriptors and threads stay flat.
 //
 //   imagesaver-soak [--transitions N] [--warm-up N] [--seed S] [--pictures N]
-//                   [--rss-growth-mb M] [--verbose]
+//                   [--rss-growth-mb M] [--report-every N]
 //
 // Exit status: 0 when nothing leaked, 1 on a leak or a stalled transition, 2 on bad arguments.
 #include <QApplication>
@@ -20,7 +20,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: imagesaver-soak [--transitions N] [--warm-up N] [--seed S] "
-                 "[--pictures N] [--rss-growth-mb M] [--verbose]\n");
+                 "[--pictures N] [--rss-growth-mb M] [--report-every N]\n");
     return 2;
 }
 
@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
         auto number = [&](long long low, long long high) {
             return i + 1 < argc && parseNumber(argv[++i], low, high, value);
         };
-        if (arg == "--verbose") {
-            options.verbose = true;
+        if (arg == "--report-every" && number(1, 100000000)) {
+            options.reportEvery = int(value);
         } else if (arg == "--transitions" && number(1, 100000000)) {
             options.transitions = int(value);
         } else if (arg == "--warm-up" && number(1, 100000000)) {
@@ -76,9 +76,14 @@ int main(int argc, char** argv) {
                 megabytes(r.start.residentBytes), megabytes(r.warm.residentBytes),
                 megabytes(r.end.residentBytes),
                 megabytes(r.end.residentBytes - r.warm.residentBytes));
+    std::printf("heap in use: after warm-up %.1f MB, end %.1f MB\n",
+                megabytes(r.warm.heapBytes), megabytes(r.end.heapBytes));
     std::printf("open descriptors: after warm-up %d, end %d\n", r.warm.openDescriptors,
                 r.end.openDescriptors);
-    std::printf("threads: after warm-up %d, end %d\n", r.warm.threads, r.end.threads);
+    std::printf("threads: after warm-up %d, end %d (%s)\n", r.warm.threads, r.end.threads,
+                soak::describeThreads().c_str());
+    if (r.end.openDescriptors > r.warm.openDescriptors)
+        std::printf("descriptors at the end: %s\n", soak::describeDescriptors().c_str());
 
     bool failed = false;
     if (r.stalls > 0) {

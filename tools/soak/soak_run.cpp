@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <cstdio>
@@ -42,7 +43,10 @@ void randomSettings(std::mt19937& random, const std::vector<std::string>& pictur
     SaverSetting.Position = std::uint8_t(random() % 11);
     SaverSetting.X = int(random() % 200);
     SaverSetting.Y = int(random() % 200);
-    SaverSetting.FontSize = 6 + int(random() % 60);
+    // A few sizes only: each size and weight fills glyph caches of its own, which would read
+    // as growth long after warm-up.
+    constexpr int kFontSizes[] = {8, 12, 24, 48};
+    SaverSetting.FontSize = kFontSizes[random() % std::size(kFontSizes)];
     SaverSetting.FontColor = settings::TColor(random() & 0xffffff);
     SaverSetting.FontBold = random() % 2;
     SaverSetting.TransparentMode = random() % 8 == 0;
@@ -109,6 +113,10 @@ SoakReport runSoak(const SoakOptions& options) {
         for (int i = 0; i < 2; ++i) tick();
         SaverSetting.Pictures = pictures;
         QApplication::processEvents();
+        // Qt converts and scales large images on its global pool, whose threads (each with its
+        // event descriptors) idle for half a minute before they end: end them now, so that
+        // the counts compare.
+        QThreadPool::globalInstance()->waitForDone();
         return sampleProcess();
     };
 
@@ -128,7 +136,7 @@ SoakReport runSoak(const SoakOptions& options) {
             ++report.settingChanges;
         }
         // Now and then the folder empties for a while, as when its disk goes away.
-        if (emptyUntil < 0 && random() % 400 == 0) {
+        if (emptyUntil < 0 && random() % 150 == 0) {
             pool.EmptyAll();
             emptyUntil = i + 5 + int(random() % 20);
             ++report.emptied;
@@ -137,9 +145,13 @@ SoakReport runSoak(const SoakOptions& options) {
             emptyUntil = -1;
         }
         tick();
-        if (options.verbose && (i + 1) % 500 == 0) {
-            std::printf("  %d ticks, %d transitions, RSS %.1f MB\n", i + 1, report.transitions,
-                        double(sampleProcess().residentBytes) / (1 << 20));
+        if (options.reportEvery > 0 && (i + 1) % options.reportEvery == 0) {
+            const ProcessStats now = sampleProcess();
+            std::printf(
+                "  %d ticks, %d transitions, RSS %.1f MB, heap %.1f MB, %d descriptors, "
+                "%d threads\n",
+                i + 1, report.transitions, double(now.residentBytes) / (1 << 20),
+                double(now.heapBytes) / (1 << 20), now.openDescriptors, now.threads);
             std::fflush(stdout);
         }
     }

@@ -13,7 +13,7 @@ struct SoakOptions {
     int pictures = 16;
     // Growth allowed after warm-up before the run counts as leaking.
     std::int64_t residentGrowthLimit = std::int64_t(8) << 20;
-    bool verbose = false;
+    int reportEvery = 0;  // print a line every this many ticks; 0: none
 };
 
 struct SoakReport {
