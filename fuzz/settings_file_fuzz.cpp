@@ -23,8 +23,9 @@ std::string fileText(const std::string& path) {
     return platform::readWholeFile(path).bytes;
 }
 
-// The file's lines without their endings ("\r\n" or "\n"); a last line without an ending
-// counts as the same line with one.
+// The file's lines without their endings ("\r\n" or "\n"). A last line without an ending
+// counts as the same line with one: the writer ends it before adding lines after it, and a
+// last line "x\r" then reads as "x" with the ending "\r\n".
 std::vector<std::string> linesOf(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -33,7 +34,7 @@ std::vector<std::string> linesOf(std::string_view text) {
         if (end == std::string_view::npos)
             end = text.size();
         std::string_view line = text.substr(start, end - start);
-        if (end < text.size() && !line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         lines.emplace_back(line);
         start = end + 1;
@@ -46,7 +47,10 @@ std::vector<std::string> linesOf(std::string_view text) {
 std::vector<std::string> sectionsOf(const std::vector<std::string>& lines) {
     std::vector<std::string> sections = {"Set", "Caption", "Pictures", "Music", "captions",
                                          "effects", ""};
-    for (const std::string& line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (i == 0 && line.starts_with("\xef\xbb\xbf"))
+            line.erase(0, 3);  // the byte-order mark
         const std::size_t open = line.find_first_not_of(" \t\r\v\f\x1a");
         const std::size_t close = line.rfind(']');
         if (open != std::string::npos && line[open] == '[' && close != std::string::npos &&

@@ -67,7 +67,9 @@ int main(int argc, char** argv) {
 
     const soak::SoakReport r = soak::runSoak(options);
     std::printf("seed %u\n", options.seed);
-    std::printf("ticks %d, transitions %d (%d threaded), frames %lld, stalls %d\n", r.ticks,
+    std::printf("ticks %d (the first 150 prime the buffers at the largest sizes), transitions %d "
+                "(%d threaded), frames %lld, stalls %d\n",
+                r.ticks,
                 r.transitions, r.threadedTransitions, static_cast<long long>(r.frames),
                 r.stalls);
     std::printf("control resized %d times, settings changed %d times, folder emptied %d times\n",

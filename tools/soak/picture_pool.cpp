@@ -21,6 +21,9 @@ using Bytes = std::vector<std::uint8_t>;
 const char* const kExtensions[] = {".png", ".jpg", ".bmp", ".gif", ".ico", ".webp", ".jpeg", ".wmf"};
 const char* const kQtFormats[] = {"PNG", "JPG", "BMP", "ICO", "WEBP"};
 
+// Pictures written are at most this large (and the large JPEG, decoded at a reduced scale).
+constexpr int kMaxWidth = 1600, kMaxHeight = 1200;
+
 // The smallest GIF: one white pixel. Qt writes no GIF; the decoder reads it.
 const Bytes kTinyGif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xff, 0xff, 0xff,
                         0, 0, 0, '!', 0xf9, 4, 1, 0, 0, 0, 0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0,
@@ -130,6 +133,8 @@ PicturePool::PicturePool(std::string folder, int entries, std::mt19937& random)
     m_reference = m_folder + "/reference.png";
     writeBytes(m_reference, encoded(patternImage(320, 240, m_random), "PNG"));
     // A 24-megapixel photograph-sized JPEG: decoded at a reduced scale, never kept whole.
+    m_largest = m_folder + "/largest.png";
+    writeBytes(m_largest, encoded(patternImage(kMaxWidth, kMaxHeight, m_random), "PNG"));
     m_largeJpeg = m_folder + "/large.jpg";
     writeBytes(m_largeJpeg, encoded(patternImage(6000, 4000, m_random), "JPG"));
     RefillAll();
@@ -147,8 +152,8 @@ void PicturePool::clear(const std::string& path) {
 
 void PicturePool::writeGoodPicture(const std::string& path) {
     const std::string extension = path.substr(path.rfind('.'));
-    const int width = 1 + int(m_random() % 1600);
-    const int height = 1 + int(m_random() % 1200);
+    const int width = 1 + int(m_random() % kMaxWidth);
+    const int height = 1 + int(m_random() % kMaxHeight);
     clear(path);
     ++m_counts.pictures;
     if (extension == ".gif") {

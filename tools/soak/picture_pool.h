@@ -18,6 +18,9 @@ public:
     const std::vector<std::string>& Entries() const { return m_entries; }
     // One picture that always decodes, for measuring in a known state.
     const std::string& Reference() const { return m_reference; }
+    // The largest pictures the pool ever holds, for priming the buffers that keep their
+    // largest size.
+    std::vector<std::string> Largest() const { return {m_largest, m_largeJpeg}; }
 
     // Changes one entry at random.
     void MutateOne();
@@ -41,7 +44,8 @@ private:
     std::mt19937& m_random;
     std::vector<std::string> m_entries;
     std::string m_reference;
-    std::string m_largeJpeg;  // one real large picture, copied in now and then
+    std::string m_largeJpeg;
+    std::string m_largest;  // a picture of the largest size written  // one real large picture, copied in now and then
     Counts m_counts;
 };
 

@@ -23,6 +23,8 @@ using settings::SaverSetting;
 constexpr int kStallMs = 30000;
 // Where the state is brought before each measurement, so that the figures compare.
 constexpr int kReferenceWidth = 640, kReferenceHeight = 480;
+// The largest control the soak makes.
+constexpr int kMaxControlWidth = 1280, kMaxControlHeight = 960;
 
 void baseSettings(const std::string& folder) {
     SaverSetting = settings::TSaverSetting{};
@@ -119,6 +121,22 @@ SoakReport runSoak(const SoakOptions& options) {
         QThreadPool::globalInstance()->waitForDone();
         return sampleProcess();
     };
+
+    // Frame composition keeps scratch buffers at the largest size it has needed, so that warm
+    // frames do not allocate: every style once at the largest control size and pictures,
+    // in every fit mode, brings them to their final size before anything is measured.
+    owner.resize(kMaxControlWidth, kMaxControlHeight);
+    SaverSetting.Pictures = pool.Largest();
+    for (int style = 1; style <= 150; ++style) {
+        SaverSetting.UseEffects.reset();
+        SaverSetting.UseEffects.set(std::size_t(style));
+        SaverSetting.ImageSize = std::uint8_t(style % 5);
+        runner->ApplySettings();
+        tick();
+    }
+    baseSettings(root);
+    SaverSetting.Pictures = pool.Entries();
+    runner->ApplySettings();
 
     int emptyUntil = -1;
     for (int i = 0; i < options.transitions; ++i) {
