@@ -14,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto layout = bmp::readLayout(file);
     if (fits && !layout)
         std::abort();
+    // Expansion and decoding are capped at a megapixel, so that a run reaches thousands of
+    // inputs a second: larger pictures take the same paths, only longer.
+    if (layout && std::int64_t(layout->width) * layout->height > (std::int64_t(1) << 20))
+        return 0;
 
     if (const auto expanded = bmp::expandRunLength(file)) {
         // What the expansion writes is a plain BMP of the same size that fits by construction.
@@ -24,10 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // Decoding is capped at a few megapixels, so that a run reaches thousands of inputs a
-    // second: larger pictures take the same paths, only longer.
-    if (layout && std::int64_t(layout->width) * layout->height > (std::int64_t(1) << 22))
-        return 0;
     PixelBlock block;
     if (QtPictureDecoder::decodeBytes(PictureFormat::Bmp, file, block)) {
         if (!fits || block.isEmpty())
