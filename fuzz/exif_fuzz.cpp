@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     raster::Bitmap stored;
     stored.resize(5, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) stored.setPixelColor(x, y, raster::ColorRef(y * 16 + x));
+        for (int x = 0; x < 5; ++x)
+            stored.setPixelColor(x, y, raster::ColorRef(y * 16 + x));
     raster::Bitmap upright;
     picture::orientBitmap(stored, orientation, upright);
     const raster::Size turned = picture::orientedSize({5, 3}, orientation);
@@ -21,9 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     std::uint32_t before = 0, after = 0;
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) before += stored.pixelColor(x, y);
+        for (int x = 0; x < 5; ++x)
+            before += stored.pixelColor(x, y);
     for (int y = 0; y < upright.height(); ++y)
-        for (int x = 0; x < upright.width(); ++x) after += upright.pixelColor(x, y);
+        for (int x = 0; x < upright.width(); ++x)
+            after += upright.pixelColor(x, y);
     if (before != after)
         std::abort();
     return 0;

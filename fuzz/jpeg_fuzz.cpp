@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         std::uint32_t sum = 0;
         for (int y = 0; y < bitmap.height(); ++y)
-            for (int x = 0; x < bitmap.width(); ++x) sum += bitmap.pixelColor(x, y);
+            for (int x = 0; x < bitmap.width(); ++x)
+                sum += bitmap.pixelColor(x, y);
         volatile std::uint32_t sink = sum;
         (void)sink;
     } catch (const picture::PictureError&) {

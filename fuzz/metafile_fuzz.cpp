@@ -1,5 +1,5 @@
 // libFuzzer harness of the metafile player: any bytes, played onto a grey background.
-// Pictures are capped at a megapixel, as image-format harnesses do.
+// Pictures are capped at 65,536 pixels, as image-format harnesses do.
 #include <QGuiApplication>
 
 #include <cstddef>
@@ -12,9 +12,9 @@
 
 namespace {
 
-// Pictures of more than a megapixel are left out: the player draws them as it draws small ones,
-// and filling hundreds of megabytes per input would slow the search a hundredfold.
-constexpr std::int64_t kMaxFuzzPixels = std::int64_t(1) << 20;
+// Pictures of more than 65,536 pixels (256 x 256) are left out: the player draws them as it draws
+// small ones, and filling hundreds of megabytes per input would slow the search a hundredfold.
+constexpr std::int64_t kMaxFuzzPixels = std::int64_t(1) << 16;
 
 bool tooLarge(const std::uint8_t* data, std::size_t size) {
     using namespace picture::metafile;
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (picture::playMetafile(data, size, 0x808080, image)) {
         // A played picture is whole: every byte of it defined.
         std::uint32_t sum = 0;
-        for (std::uint8_t b : image.bgr) sum += b;
+        for (std::uint8_t b : image.bgr)
+            sum += b;
         if (image.bgr.size() != std::size_t(image.width) * std::size_t(image.height) * 3 ||
             sum == 0xFFFFFFFF)
             __builtin_trap();

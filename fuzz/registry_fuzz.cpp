@@ -23,9 +23,11 @@ void mentionedNames(std::string_view text, std::vector<std::string>& keys,
         start = end + 1;
         if (line.size() > 2 && line.front() == '[') {
             const std::size_t close = line.rfind(']');
-            std::string_view path = line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1);
+            std::string_view path =
+                line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1);
             const std::size_t cut = path.find('\\');
-            keys.emplace_back(cut == std::string_view::npos ? std::string() : std::string(path.substr(cut)));
+            keys.emplace_back(cut == std::string_view::npos ? std::string()
+                                                            : std::string(path.substr(cut)));
         } else if (line.size() > 1 && line.front() == '"') {
             const std::size_t close = line.find('"', 1);
             if (close != std::string_view::npos)

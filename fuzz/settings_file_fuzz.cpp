@@ -45,8 +45,8 @@ std::vector<std::string> linesOf(std::string_view text) {
 // The section names a reader could see: the text between the first '[' and the last ']' of
 // lines that start with '[' once blanks are cut; and the usual ones.
 std::vector<std::string> sectionsOf(const std::vector<std::string>& lines) {
-    std::vector<std::string> sections = {"Set", "Caption", "Pictures", "Music", "captions",
-                                         "effects", ""};
+    std::vector<std::string> sections = {"Set",      "Caption", "Pictures", "Music",
+                                         "captions", "effects", ""};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i];
         if (i == 0 && line.starts_with("\xef\xbb\xbf"))
@@ -80,7 +80,8 @@ std::vector<Entry> everyValue(const ProfileFile& file, const std::vector<std::st
 // section (a blank line, its header and the key).
 bool oneChange(const std::vector<std::string>& old, const std::vector<std::string>& now) {
     std::size_t head = 0;
-    while (head < old.size() && head < now.size() && old[head] == now[head]) ++head;
+    while (head < old.size() && head < now.size() && old[head] == now[head])
+        ++head;
     std::size_t tail = 0;
     while (tail < old.size() - head && tail < now.size() - head &&
            old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
@@ -133,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ProfileFile file(path);
         for (const Entry& e : middle) {
             const std::string& v = e.value.value_or("");
-            const bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') &&
-                                v.back() == v.front();
+            const bool quoted =
+                v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
             if (e.value && !quoted)
                 file.writeString(e.section, e.key, v);
         }

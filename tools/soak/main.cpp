@@ -31,7 +31,9 @@ bool parseNumber(const char* text, long long low, long long high, long long& val
     return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
 }
 
-double megabytes(std::int64_t bytes) { return double(bytes) / (1 << 20); }
+double megabytes(std::int64_t bytes) {
+    return double(bytes) / (1 << 20);
+}
 
 }  // namespace
 
@@ -67,19 +69,18 @@ int main(int argc, char** argv) {
 
     const soak::SoakReport r = soak::runSoak(options);
     std::printf("seed %u\n", options.seed);
-    std::printf("ticks %d (the first 150 prime the buffers at the largest sizes), transitions %d "
-                "(%d threaded), frames %lld, stalls %d\n",
-                r.ticks,
-                r.transitions, r.threadedTransitions, static_cast<long long>(r.frames),
-                r.stalls);
+    std::printf(
+        "ticks %d (the first 150 prime the buffers at the largest sizes), transitions %d "
+        "(%d threaded), frames %lld, stalls %d\n",
+        r.ticks, r.transitions, r.threadedTransitions, static_cast<long long>(r.frames), r.stalls);
     std::printf("control resized %d times, settings changed %d times, folder emptied %d times\n",
                 r.resizes, r.settingChanges, r.emptied);
     std::printf("RSS: start %.1f MB, after warm-up %.1f MB, end %.1f MB (growth %+.1f MB)\n",
                 megabytes(r.start.residentBytes), megabytes(r.warm.residentBytes),
                 megabytes(r.end.residentBytes),
                 megabytes(r.end.residentBytes - r.warm.residentBytes));
-    std::printf("heap in use: after warm-up %.1f MB, end %.1f MB\n",
-                megabytes(r.warm.heapBytes), megabytes(r.end.heapBytes));
+    std::printf("heap in use: after warm-up %.1f MB, end %.1f MB\n", megabytes(r.warm.heapBytes),
+                megabytes(r.end.heapBytes));
     std::printf("open descriptors: after warm-up %d, end %d\n", r.warm.openDescriptors,
                 r.end.openDescriptors);
     std::printf("threads: after warm-up %d, end %d (%s)\n", r.warm.threads, r.end.threads,

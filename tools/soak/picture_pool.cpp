@@ -18,16 +18,17 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The extensions the loader knows, each entry keeping one; a file's contents may still be of
 // another format.
-const char* const kExtensions[] = {".png", ".jpg", ".bmp", ".gif", ".ico", ".webp", ".jpeg", ".wmf"};
+const char* const kExtensions[] = {".png", ".jpg",  ".bmp",  ".gif",
+                                   ".ico", ".webp", ".jpeg", ".wmf"};
 const char* const kQtFormats[] = {"PNG", "JPG", "BMP", "ICO", "WEBP"};
 
 // Pictures written are at most this large (and the large JPEG, decoded at a reduced scale).
 constexpr int kMaxWidth = 1600, kMaxHeight = 1200;
 
 // The smallest GIF: one white pixel. Qt writes no GIF; the decoder reads it.
-const Bytes kTinyGif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xff, 0xff, 0xff,
-                        0, 0, 0, '!', 0xf9, 4, 1, 0, 0, 0, 0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0,
-                        2, 2, 'D', 1, 0, ';'};
+const Bytes kTinyGif = {'G',  'I', 'F', '8', '9', 'a',  1, 0, 1, 0,   0x80, 0, 0,   0xff, 0xff,
+                        0xff, 0,   0,   0,   '!', 0xf9, 4, 1, 0, 0,   0,    0, ',', 0,    0,
+                        0,    0,   1,   0,   1,   0,    0, 2, 2, 'D', 1,    0, ';'};
 
 bool writeBytes(const std::string& path, const void* data, std::size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -75,10 +76,17 @@ Bytes wmfPicture(int width, int height, std::uint32_t color) {
 // Headers that claim a picture far larger than any file of this size could hold.
 Bytes hugeHeader(const std::string& extension, std::mt19937& random) {
     Bytes b;
-    auto put16 = [&](std::uint32_t v) { b.push_back(v & 0xff); b.push_back((v >> 8) & 0xff); };
-    auto put32 = [&](std::uint32_t v) { put16(v & 0xffff); put16(v >> 16); };
+    auto put16 = [&](std::uint32_t v) {
+        b.push_back(v & 0xff);
+        b.push_back((v >> 8) & 0xff);
+    };
+    auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xffff);
+        put16(v >> 16);
+    };
     auto put32be = [&](std::uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) b.push_back((v >> s) & 0xff);
+        for (int s = 24; s >= 0; s -= 8)
+            b.push_back((v >> s) & 0xff);
     };
     const std::uint32_t side = 30000 + random() % 35000;
     if (extension == ".bmp") {
@@ -91,11 +99,13 @@ Bytes hugeHeader(const std::string& extension, std::mt19937& random) {
         put32(side);
         put16(1);
         put16(24);
-        for (int i = 0; i < 6; ++i) put32(0);
+        for (int i = 0; i < 6; ++i)
+            put32(0);
     } else if (extension == ".png") {
         b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
         put32be(13);
-        for (char c : {'I', 'H', 'D', 'R'}) b.push_back(std::uint8_t(c));
+        for (char c : {'I', 'H', 'D', 'R'})
+            b.push_back(std::uint8_t(c));
         put32be(side);
         put32be(side);
         b.insert(b.end(), {8, 2, 0, 0, 0});
@@ -201,7 +211,8 @@ void PicturePool::MutateOne() {
             ++m_counts.broken;
             Bytes noise = hugeHeader(extension, m_random);
             noise.resize(noise.size() / 2);
-            for (int i = int(m_random() % 4096); i > 0; --i) noise.push_back(std::uint8_t(m_random()));
+            for (int i = int(m_random() % 4096); i > 0; --i)
+                noise.push_back(std::uint8_t(m_random()));
             writeBytes(path, noise);
             break;
         }
@@ -233,11 +244,13 @@ void PicturePool::MutateOne() {
 }
 
 void PicturePool::EmptyAll() {
-    for (const std::string& path : m_entries) clear(path);
+    for (const std::string& path : m_entries)
+        clear(path);
 }
 
 void PicturePool::RefillAll() {
-    for (const std::string& path : m_entries) writeGoodPicture(path);
+    for (const std::string& path : m_entries)
+        writeGoodPicture(path);
 }
 
 }  // namespace soak

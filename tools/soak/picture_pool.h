@@ -31,8 +31,8 @@ public:
 
     // How many entries were changed, by kind, for the report.
     struct Counts {
-        int pictures = 0, broken = 0, truncated = 0, huge = 0, removed = 0, pipes = 0,
-            folders = 0, links = 0;
+        int pictures = 0, broken = 0, truncated = 0, huge = 0, removed = 0, pipes = 0, folders = 0,
+            links = 0;
     };
     const Counts& Changes() const { return m_counts; }
 
@@ -45,7 +45,8 @@ private:
     std::vector<std::string> m_entries;
     std::string m_reference;
     std::string m_largeJpeg;
-    std::string m_largest;  // a picture of the largest size written  // one real large picture, copied in now and then
+    std::string m_largest;  // a picture of the largest size written  // one real large picture,
+                            // copied in now and then
     Counts m_counts;
 };
 

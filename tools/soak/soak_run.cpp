@@ -30,7 +30,8 @@ void baseSettings(const std::string& folder) {
     SaverSetting = settings::TSaverSetting{};
     SaverSetting.ImageInterval = 3600;  // the soak ticks the timer itself
     SaverSetting.EffectSpeed2 = 1;      // step 10, 1 ms: ten frames a transition
-    for (int style = 1; style <= 150; ++style) SaverSetting.UseEffects.set(std::size_t(style));
+    for (int style = 1; style <= 150; ++style)
+        SaverSetting.UseEffects.set(std::size_t(style));
     SaverSetting.FontName = "Arial";
     SaverSetting.FontSize = 12;
     SaverSetting.TempImageFile = folder + "/tempimagefile";
@@ -65,8 +66,7 @@ void randomSettings(std::mt19937& random, const std::vector<std::string>& pictur
 SoakReport runSoak(const SoakOptions& options) {
     SoakReport report;
     std::mt19937 random(options.seed);
-    const int warmUp = options.warmUp > 0 ? options.warmUp
-                                          : std::max(50, options.transitions / 10);
+    const int warmUp = options.warmUp > 0 ? options.warmUp : std::max(50, options.transitions / 10);
     report.start = sampleProcess();
 
     QTemporaryDir folder;
@@ -112,7 +112,8 @@ SoakReport runSoak(const SoakOptions& options) {
         owner.resize(kReferenceWidth, kReferenceHeight);
         runner->ApplySettings();
         SaverSetting.Pictures = {pool.Reference()};
-        for (int i = 0; i < 2; ++i) tick();
+        for (int i = 0; i < 2; ++i)
+            tick();
         SaverSetting.Pictures = pictures;
         QApplication::processEvents();
         // Qt converts and scales large images on its global pool, whose threads (each with its

@@ -17,14 +17,14 @@ struct SoakOptions {
 };
 
 struct SoakReport {
-    int ticks = 0;                 // timer ticks driven
-    int transitions = 0;           // transitions that ran to completion
-    std::int64_t frames = 0;       // progress changes, each one composed frame
+    int ticks = 0;            // timer ticks driven
+    int transitions = 0;      // transitions that ran to completion
+    std::int64_t frames = 0;  // progress changes, each one composed frame
     int threadedTransitions = 0;
-    int stalls = 0;                // ticks whose transition did not end in time
+    int stalls = 0;  // ticks whose transition did not end in time
     int resizes = 0;
     int settingChanges = 0;
-    int emptied = 0;               // times the picture folder was emptied
+    int emptied = 0;  // times the picture folder was emptied
     ProcessStats start, warm, end;
 };
 
