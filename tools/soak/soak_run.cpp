@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QWidget>
 
@@ -120,7 +121,17 @@ SoakReport runSoak(const SoakOptions& options) {
         // event descriptors) idle for half a minute before they end: end them now, so that
         // the counts compare.
         QThreadPool::globalInstance()->waitForDone();
-        return sampleProcess();
+        // The last transition's worker is detached and may still be on its way out: a thread
+        // or descriptor that is there in every sample of a second is there to stay.
+        ProcessStats stats = sampleProcess();
+        for (int i = 0; i < 10; ++i) {
+            QThread::msleep(100);
+            QApplication::processEvents();
+            const ProcessStats again = sampleProcess();
+            stats.threads = std::min(stats.threads, again.threads);
+            stats.openDescriptors = std::min(stats.openDescriptors, again.openDescriptors);
+        }
+        return stats;
     };
 
     // Frame composition keeps scratch buffers at the largest size it has needed, so that warm
