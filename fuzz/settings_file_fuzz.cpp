@@ -25,7 +25,8 @@ std::string fileText(const std::string& path) {
 
 // The file's lines without their endings ("\r\n" or "\n"). A last line without an ending
 // counts as the same line with one: the writer ends it before adding lines after it, and a
-// last line "x\r" then reads as "x" with the ending "\r\n".
+// last line "x\r" then becomes "x\r\r\n". Carriage returns at the end are blanks to the
+// reader and are left out.
 std::vector<std::string> linesOf(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -34,7 +35,7 @@ std::vector<std::string> linesOf(std::string_view text) {
         if (end == std::string_view::npos)
             end = text.size();
         std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         lines.emplace_back(line);
         start = end + 1;
