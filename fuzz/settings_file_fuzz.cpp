@@ -128,8 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
 
-    // Every value written back as it reads: nothing reads differently. (A value that starts
-    // and ends with the same quote loses the quotes each time it is read, so it is left out.)
+    // Every value written back as it reads: nothing reads differently. (Values are written as
+    // they stand, so a value that starts and ends with the same quote loses the quotes when
+    // read again, and one that starts or ends with a blank (read from inside quotes) loses
+    // the blank: those are left out.)
     const std::vector<Entry> middle = everyValue(ProfileFile(path), sections);
     {
         ProfileFile file(path);
@@ -137,7 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string& v = e.value.value_or("");
             const bool quoted =
                 v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
-            if (e.value && !quoted)
+            const auto blank = [](char c) {
+                return std::string_view(" \t\r\n\v\f\x1a").find(c) != std::string_view::npos;
+            };
+            const bool padded = !v.empty() && (blank(v.front()) || blank(v.back()));
+            if (e.value && !quoted && !padded)
                 file.writeString(e.section, e.key, v);
         }
         if (!file.flush())
