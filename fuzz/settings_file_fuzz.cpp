@@ -29,6 +29,8 @@ std::string fileText(const std::string& path) {
 // reader and are left out.
 std::vector<std::string> linesOf(std::string_view text) {
     std::vector<std::string> lines;
+    if (text.starts_with("\xef\xbb\xbf"))
+        text.remove_prefix(3);  // the byte-order mark, which the writer keeps
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -48,10 +50,7 @@ std::vector<std::string> linesOf(std::string_view text) {
 std::vector<std::string> sectionsOf(const std::vector<std::string>& lines) {
     std::vector<std::string> sections = {"Set",      "Caption", "Pictures", "Music",
                                          "captions", "effects", ""};
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string line = lines[i];
-        if (i == 0 && line.starts_with("\xef\xbb\xbf"))
-            line.erase(0, 3);  // the byte-order mark
+    for (const std::string& line : lines) {
         const std::size_t open = line.find_first_not_of(" \t\r\v\f\x1a");
         const std::size_t close = line.rfind(']');
         if (open != std::string::npos && line[open] == '[' && close != std::string::npos &&
