@@ -14,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto layout = bmp::readLayout(file);
     if (fits && !layout)
         std::abort();
+    // Expansion and decoding are capped at 65,536 pixels (a 256 x 256 picture), so that a run
+    // reaches thousands of inputs a second: larger pictures take the same paths, only longer.
+    if (layout && std::int64_t(layout->width) * layout->height > (std::int64_t(1) << 16))
+        return 0;
 
     if (const auto expanded = bmp::expandRunLength(file)) {
         // What the expansion writes is a plain BMP of the same size that fits by construction.

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -485,6 +486,89 @@ TEST_F(ConfigFormTest, UnwritableSettingsFileKeepsTheDialogOpenAndTheOldFileWhol
         form.reset();
         settings::SettingsFile.reset();
         std::filesystem::remove_all(temp / "saver/My Saver.002");
+    }
+}
+
+// Someone else changes the settings file while the dialog is open. OK writes over what is on
+// disk at that moment: the other writer's file, whole, with the dialog's keys in it; never a
+// mix with the file the dialog was opened on. A file that cannot be read any more is left as
+// it is, and the dialog says so.
+TEST_F(ConfigFormTest, FileChangedWhileTheDialogIsOpen) {
+    const std::string theirs = "[Set]\r\nImageInterval=9\r\nTheirKey=theirs\r\n[Theirs]\r\nA=1\r\n";
+    const std::string kept = std::string(kSettings).substr(0, std::string(kSettings).find("MyOwnKey"));
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        bool saves;
+        std::string mustRemain;  // lines of the changed file that OK keeps, in order
+        const char* gone;        // a line of the opened file that must not come back
+    } cases[] = {
+        {"replaced", [&](const std::string& file) {
+             const std::string other = file + ".new";
+             FILE* f = std::fopen(other.c_str(), "wb");
+             std::fwrite(theirs.data(), 1, theirs.size(), f);
+             std::fclose(f);
+             std::filesystem::rename(other, file);
+         }, true, "TheirKey=theirs\r\n[Theirs]\r\nA=1\r\n", "MyOwnKey"},
+        {"truncated", [&](const std::string& file) {
+             std::filesystem::resize_file(file, kept.size());
+         }, true, kept.substr(0, kept.find("ImageSize")), "MyOwnKey"},
+        {"emptied", [&](const std::string& file) { std::filesystem::resize_file(file, 0); },
+         true, "", "MyOwnKey"},
+        {"turned into a folder", [&](const std::string& file) {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory(file);
+         }, false, "", nullptr},
+        {"turned into a pipe", [&](const std::string& file) {
+             std::filesystem::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         }, false, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(kSettings);
+        open();
+        clickBox("StretchRadio");
+        c.change(settings::SettingsFileName);
+        const std::vector<std::string> treeBefore = temp.tree();
+        {
+            MessageBoxWatcher watcher;
+            pressOk();
+            QTest::qWait(50);
+            if (c.saves) {
+                EXPECT_EQ(form->result(), QDialog::Accepted);
+                EXPECT_EQ(watcher.text, "");
+            } else {
+                EXPECT_TRUE(form->isVisible());
+                EXPECT_NE(watcher.text.find("could not be saved"), std::string::npos)
+                    << watcher.text;
+            }
+        }
+        EXPECT_EQ(temp.tree(), treeBefore) << "no file left beside it";
+        if (c.saves) {
+            const std::string written = readSettings();
+            // The changed file's lines, each in its place relative to the others.
+            std::size_t at = 0;
+            for (std::size_t start = 0; start < c.mustRemain.size();) {
+                const std::size_t end = c.mustRemain.find("\r\n", start) + 2;
+                const std::string line = c.mustRemain.substr(start, end - start);
+                at = written.find(line, at);
+                ASSERT_NE(at, std::string::npos) << line << " in\n" << written;
+                start = end;
+            }
+            EXPECT_EQ(written.find(c.gone), std::string::npos) << written;
+            const settings::ProfileFile after(settings::SettingsFileName);
+            EXPECT_EQ(after.readValue("Set", "ImageSize"), "2");
+            // Every saved key is there: the file is whole.
+            for (const settings::SettingKey& key : settings::SettingKeys()) {
+                if (key.saved) {
+                    EXPECT_TRUE(after.valueExists(key.section, key.name)) << key.name;
+                }
+            }
+        }
+        form.reset();
+        settings::SettingsFile.reset();
+        std::filesystem::remove_all(settings::SettingsFileName);
     }
 }
 

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 
 #include "music/music_playback.h"
 #include "music/qt/qt_media_player.h"
@@ -163,6 +167,84 @@ TEST_F(MusicQtTest, ThroughARealSoundServerTheTonesPlayInOrder) {
     const auto samples = readWavSamples(recording);
     ASSERT_GT(samples.size(), 44100u);
     EXPECT_EQ(toneSequence(samples, {440, 660, 880}), (std::vector<double>{440, 660, 880}));
+}
+
+// A sound server of the test's own, killed while a track plays: the device is gone in the
+// middle of the track. The music ends (the rest of the list may play silently or fail, but it
+// runs out), and the event loop, which carries the show, never stalls.
+class PrivateSoundServer {
+public:
+    explicit PrivateSoundServer(const std::string& folder) : m_socket(folder + "/native") {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder));
+        env.insert("HOME", QString::fromStdString(folder));
+        m_server.setProcessEnvironment(env);
+        m_server.start("pulseaudio",
+                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                        "--disallow-exit", "--log-target=stderr",
+                        QString::fromStdString("--load=module-native-protocol-unix "
+                                               "auth-anonymous=1 socket=" + m_socket),
+                        "--load=module-null-sink sink_name=doomed rate=44100 channels=2"});
+        if (!m_server.waitForStarted(5000)) return;
+        m_up = QTest::qWaitFor([&] { return run("PULSE_SERVER=unix:" + m_socket + " pactl info"); },
+                               5000);
+        if (m_up) setenv("PULSE_SERVER", ("unix:" + m_socket).c_str(), 1);
+    }
+    ~PrivateSoundServer() {
+        unsetenv("PULSE_SERVER");
+        kill();
+    }
+    bool up() const { return m_up; }
+    void kill() {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+
+private:
+    std::string m_socket;
+    QProcess m_server;
+    bool m_up = false;
+};
+
+TEST_F(MusicQtTest, TheSoundDeviceGoneInTheMiddleOfATrackEndsTheMusic) {
+    if (!haveTool("pulseaudio") || !haveTool("pactl")) GTEST_SKIP() << "no PulseAudio";
+    struct Case {
+        const char* name;
+        std::string track;
+    } cases[] = {{"decoder library", tone("long.mp3", 440, 4.0)},
+                 {"media player", tone("long.wav", 660, 4.0)}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = temp.file("pulse-" + std::to_string(round++));
+        std::filesystem::create_directories(folder);
+        PrivateSoundServer server(folder);
+        if (!server.up()) GTEST_SKIP() << "the private sound server did not start";
+        auto music = makeMusic(realDecoderFolder());
+        const std::vector<std::string> tracks = {c.track, tone("after.ogg", 880, 0.3)};
+        music->StartMusic(inOrder(tracks));
+        QTest::qWait(700);
+        // Still in the first track, playing on the server's device.
+        ASSERT_EQ(music->MusicSet().CurrentTrack, c.track);
+        ASSERT_NE(music->MusicSet().TrackIndex, -1);
+        server.kill();
+
+        // The show's own timer: the longest gap between its ticks while the music ends.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longestGap = 0;
+        QTimer show;
+        QObject::connect(&show, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        show.start(20);
+        runUntilSilent(*music, 20000);
+        EXPECT_LT(longestGap, 1000) << "the event loop stalled";
+        music->StopMusic();
+    }
 }
 
 }  // namespace

@@ -223,6 +223,38 @@ TEST_F(RunnerTest, MissingPicturesArePassedOverFirstStepIncluded) {
     EXPECT_EQ(shownColor(*runner), kBlue);
 }
 
+TEST_F(RunnerTest, PictureFolderEmptiedOrRemovedWhileTheShowRuns) {
+    ASSERT_TRUE(QDir(QString::fromStdString(path(""))).mkpath("pictures"));
+    const std::string a = writePicture("pictures/a.png", kRed);
+    const std::string b = writePicture("pictures/b.png", kGreen);
+    SaverSetting.Pictures = {a, b};
+    for (const bool removeFolder : {false, true}) {
+        SCOPED_TRACE(removeFolder ? "folder removed" : "folder emptied");
+        auto runner = makeRunner();
+        ASSERT_TRUE(step(*runner));
+        EXPECT_EQ(shownColor(*runner), kRed);
+        if (removeFolder) {
+            ASSERT_TRUE(QDir(QString::fromStdString(path("pictures"))).removeRecursively());
+        } else {
+            ASSERT_EQ(::unlink(a.c_str()), 0);
+            ASSERT_EQ(::unlink(b.c_str()), 0);
+        }
+        // Nothing new to show: the last picture stays (a transition to itself) and the timer
+        // keeps going.
+        for (int i = 0; i < 3; ++i) {
+            step(*runner);
+            EXPECT_EQ(shownColor(*runner), kRed);
+            EXPECT_TRUE(runner->Timer().isActive());
+        }
+        // The pictures come back (the disk is mounted again): the show goes on with them.
+        ASSERT_TRUE(QDir(QString::fromStdString(path(""))).mkpath("pictures"));
+        writePicture("pictures/b.png", kGreen);
+        ASSERT_TRUE(step(*runner));
+        EXPECT_EQ(shownColor(*runner), kGreen);
+        writePicture("pictures/a.png", kRed);
+    }
+}
+
 TEST_F(RunnerTest, ABrokenFirstPictureDoesNotStopTheShow) {
     const std::string broken = path("broken.png");
     QFile f(QString::fromStdString(broken));
