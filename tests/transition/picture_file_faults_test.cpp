@@ -259,28 +259,14 @@ struct IconEntry {
 };
 
 Bytes iconOf(const std::vector<IconEntry>& entries, bool bitCountInDirectory) {
-    Bytes f;
-    put16(f, 0);
-    put16(f, 1);
-    put16(f, std::uint32_t(entries.size()));
+    std::vector<IconDirectoryEntry> directory;
     std::vector<Bytes> bodies;
-    for (const IconEntry& e : entries)
+    for (const IconEntry& e : entries) {
+        directory.push_back({e.size, std::uint8_t(e.bits == 4 ? 16 : 0),
+                             std::uint16_t(bitCountInDirectory ? e.bits : 0)});
         bodies.push_back(iconImage(e.size, e.bits, e.color));
-    std::uint32_t offset = 6 + 16 * std::uint32_t(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        f.push_back(std::uint8_t(entries[i].size));
-        f.push_back(std::uint8_t(entries[i].size));
-        f.push_back(std::uint8_t(entries[i].bits == 4 ? 16 : 0));
-        f.push_back(0);
-        put16(f, 1);
-        put16(f, bitCountInDirectory ? std::uint32_t(entries[i].bits) : 0);
-        put32(f, std::uint32_t(bodies[i].size()));
-        put32(f, offset);
-        offset += std::uint32_t(bodies[i].size());
     }
-    for (const Bytes& d : bodies)
-        f.insert(f.end(), d.begin(), d.end());
-    return f;
+    return icoOfBodies(directory, bodies);
 }
 
 TEST(PictureFileFaultsTest, IconShowsTheLargestImageWithTheMostColours) {

@@ -369,13 +369,42 @@ inline IconImage solidIcon(int size, std::uint32_t argb) {
     return {size, std::vector<std::uint32_t>(std::size_t(size) * size, argb)};
 }
 
-// An icon file of 32-bit images in the order given, each with an AND mask that is set where
-// alpha is 0.
-inline Bytes icoFile(const std::vector<IconImage>& images) {
+// One entry of an icon file's directory: the image's side (256 and more written as 0), its
+// colour count and its bits per pixel as the directory states them.
+struct IconDirectoryEntry {
+    int size;
+    std::uint8_t colorCount;
+    std::uint16_t bitCount;
+};
+
+// An icon file of the given image bodies (bitmap headers and pixels) in the order given.
+inline Bytes icoOfBodies(const std::vector<IconDirectoryEntry>& directory,
+                         const std::vector<Bytes>& bodies) {
     Bytes f;
     put16(f, 0);
     put16(f, 1);
-    put16(f, std::uint32_t(images.size()));
+    put16(f, std::uint32_t(directory.size()));
+    std::uint32_t offset = 6 + 16 * std::uint32_t(directory.size());
+    for (std::size_t i = 0; i < directory.size(); ++i) {
+        const int side = directory[i].size >= 256 ? 0 : directory[i].size;
+        f.push_back(std::uint8_t(side));
+        f.push_back(std::uint8_t(side));
+        f.push_back(directory[i].colorCount);
+        f.push_back(0);
+        put16(f, 1);
+        put16(f, directory[i].bitCount);
+        put32(f, std::uint32_t(bodies[i].size()));
+        put32(f, offset);
+        offset += std::uint32_t(bodies[i].size());
+    }
+    for (const Bytes& d : bodies)
+        f.insert(f.end(), d.begin(), d.end());
+    return f;
+}
+
+// An icon file of 32-bit images in the order given, each with an AND mask that is set where
+// alpha is 0.
+inline Bytes icoFile(const std::vector<IconImage>& images) {
     std::vector<Bytes> bodies;
     for (const IconImage& image : images) {
         Bytes d;
@@ -406,21 +435,10 @@ inline Bytes icoFile(const std::vector<IconImage>& images) {
         }
         bodies.push_back(std::move(d));
     }
-    std::uint32_t offset = 6 + 16 * std::uint32_t(images.size());
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        f.push_back(std::uint8_t(images[i].size >= 256 ? 0 : images[i].size));
-        f.push_back(std::uint8_t(images[i].size >= 256 ? 0 : images[i].size));
-        f.push_back(0);
-        f.push_back(0);
-        put16(f, 1);
-        put16(f, 32);
-        put32(f, std::uint32_t(bodies[i].size()));
-        put32(f, offset);
-        offset += std::uint32_t(bodies[i].size());
-    }
-    for (const Bytes& d : bodies)
-        f.insert(f.end(), d.begin(), d.end());
-    return f;
+    std::vector<IconDirectoryEntry> directory;
+    for (const IconImage& image : images)
+        directory.push_back({image.size, 0, 32});
+    return icoOfBodies(directory, bodies);
 }
 
 // --- JPEG -------------------------------------------------------------------------------------
