@@ -32,17 +32,11 @@ namespace {
 
 using settings::SaverSetting;
 
-// The file name of a path: what follows its last '/' (or '\' or ':', for names written on
-// Windows).
-std::string fileNameOf(const std::string& path) {
-    return std::string(platform::fileNamePart(path));
-}
-
 // The extension of a path's file name with its dot, as it is written; empty without one.
 std::string dottedExtension(const std::string& path) {
-    const std::string name = fileNameOf(path);
+    const std::string_view name = platform::fileNamePart(path);
     const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
+    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
 }
 
 std::string complemented(std::string bytes) {
@@ -261,7 +255,7 @@ void TRunVantuscreen::UpdateCaption() {
     display.setCaptionText({});
     if (SaverSetting.ForceHide || SaverSetting.Position == 0 || m_previewMode)
         return;
-    const std::string key = fileNameOf(m_currentFile);
+    const std::string key(platform::fileNamePart(m_currentFile));
     std::string caption;
     if (settings::SettingsFile && settings::SettingsFile->valueExists("captions", key)) {
         caption = settings::SettingsFile->readString("captions", key, "");
@@ -289,7 +283,7 @@ void TRunVantuscreen::StartTransition() {
             display.setStyle(0);
             display.setReverse(false);
         } else {
-            const std::string key = settings::StripChars(fileNameOf(m_currentFile), "[]");
+            const std::string key = settings::StripChars(platform::fileNamePart(m_currentFile), "[]");
             settings::TEffectSet enabled = SaverSetting.UseEffects;
             if (settings::SettingsFile && settings::SettingsFile->valueExists("effects", key)) {
                 enabled = settings::ParseEffectList(
