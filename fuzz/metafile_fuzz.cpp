@@ -1,5 +1,5 @@
 // libFuzzer harness of the metafile player: any bytes, played onto a grey background.
-// Pictures are capped at 65,536 pixels, as image-format harnesses do.
+// Pictures are capped at 16,384 pixels, as image-format harnesses do.
 #include <QGuiApplication>
 
 #include <cstddef>
@@ -12,9 +12,11 @@
 
 namespace {
 
-// Pictures of more than 65,536 pixels (256 x 256) are left out: the player draws them as it draws
+// Pictures of more than 16,384 pixels (128 x 128) are left out: the player draws them as it draws
 // small ones, and filling hundreds of megabytes per input would slow the search a hundredfold.
-constexpr std::int64_t kMaxFuzzPixels = std::int64_t(1) << 16;
+// Below this size the buffers of one input also stay out of the sanitizer's mapped allocations,
+// whose page faults otherwise took half the time.
+constexpr std::int64_t kMaxFuzzPixels = std::int64_t(1) << 14;
 
 bool tooLarge(const std::uint8_t* data, std::size_t size) {
     using namespace picture::metafile;

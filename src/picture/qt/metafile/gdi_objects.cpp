@@ -4,7 +4,7 @@
 
 namespace picture::metafile {
 
-ObjectTable::ObjectTable(std::size_t size) : m_slots(std::min(size, kMaxObjects)) {}
+ObjectTable::ObjectTable(std::size_t size) : m_size(std::min(size, kMaxObjects)) {}
 
 void ObjectTable::insertLowestFree(GdiObject object) {
     if (!m_freeKnown) {
@@ -13,8 +13,10 @@ void ObjectTable::insertLowestFree(GdiObject object) {
         m_freeKnown = true;
     }
     if (m_free.empty()) {
+        // Every stored slot is taken: the first one past them, growing the table if need be.
         require(m_slots.size() < kMaxObjects, "object table full");
         m_slots.push_back(std::move(object));
+        m_size = std::max(m_size, m_slots.size());
         return;
     }
     std::size_t i = *m_free.begin();
@@ -23,13 +25,19 @@ void ObjectTable::insertLowestFree(GdiObject object) {
 }
 
 void ObjectTable::put(std::size_t index, GdiObject object) {
-    require(index < m_slots.size(), "object index outside the table");
+    require(index < m_size, "object index outside the table");
+    if (index >= m_slots.size()) {
+        if (m_freeKnown)
+            for (std::size_t i = m_slots.size(); i < index; ++i) m_free.insert(m_free.end(), i);
+        m_slots.resize(index + 1);
+    }
     m_slots[index] = std::move(object);
     if (m_freeKnown) m_free.erase(index);
 }
 
 const GdiObject* ObjectTable::get(std::size_t index) const {
-    require(index < m_slots.size(), "object index outside the table");
+    require(index < m_size, "object index outside the table");
+    if (index >= m_slots.size()) return nullptr;
     const GdiObject& o = m_slots[index];
     return std::holds_alternative<std::monostate>(o) ? nullptr : &o;
 }
@@ -39,7 +47,8 @@ GdiObject* ObjectTable::get(std::size_t index) {
 }
 
 void ObjectTable::remove(std::size_t index) {
-    require(index < m_slots.size(), "object index outside the table");
+    require(index < m_size, "object index outside the table");
+    if (index >= m_slots.size()) return;
     m_slots[index] = std::monostate{};
     if (m_freeKnown) m_free.insert(index);
 }

@@ -64,12 +64,14 @@ using GdiObject = std::variant<std::monostate, GdiPen, GdiBrush, GdiFont,
                               std::shared_ptr<GdiPalette>, GdiRegion>;
 
 // The object table of a playback. Slots are indexed as the records index them; index checks
-// throw MetafileError, so no record can reach outside the table.
+// throw MetafileError, so no record can reach outside the table. Headers may declare tens of
+// thousands of slots that a file never uses, so slots are stored only up to the highest one
+// used; those past it are empty.
 class ObjectTable {
 public:
     explicit ObjectTable(std::size_t size);
 
-    std::size_t size() const { return m_slots.size(); }
+    std::size_t size() const { return m_size; }
     // WMF: the object takes the lowest free slot, the table growing up to kMaxObjects.
     void insertLowestFree(GdiObject object);
     // EMF: the object takes slot `index`, which must lie inside the table.
@@ -80,8 +82,9 @@ public:
     void remove(std::size_t index);
 
 private:
+    std::size_t m_size;
     std::vector<GdiObject> m_slots;
-    // The empty slots, lowest first; kept from the first insertLowestFree on (EMF files, which
+    // The empty stored slots, lowest first; kept from the first insertLowestFree on (EMF files, which
     // name their slots, never need it).
     std::set<std::size_t> m_free;
     bool m_freeKnown = false;
