@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Runs one harness of build-fuzz for a stretch of wall time and reports what it did:
+# Runs one harness of build-fuzz until it has had a given amount of CPU time, and reports:
 #   fuzz/run.sh bmp 3600
-# The growing corpus is kept in build-fuzz/corpus-<name> (seeded from fuzz/corpus/<name>), finds
-# in build-fuzz/finds-<name>/, and the log in build-fuzz/log-<name>.txt. The last line printed
-# is "<name> cpu=<seconds> inputs=<count> finds=<count>".
+# CPU time rather than wall time, so that a run on a busy machine still gets its share. The
+# growing corpus is kept in build-fuzz/corpus-<name> (seeded from fuzz/corpus/<name>), finds in
+# build-fuzz/finds-<name>/, the log in build-fuzz/log-<name>.txt, and each run adds a line
+# "cpu=<seconds> inputs=<count> finds=<count> status=<exit>" to build-fuzz/tally-<name>.txt,
+# so that runs spread over several sittings add up. The last line printed sums the tally.
 set -euo pipefail
 name=$1
-seconds=${2:-3600}
+cpu_seconds=${2:-3600}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 harness=$build/bin/fuzz_$name
@@ -26,13 +28,32 @@ case $name in
   metafile) max_len=65536; asan=detect_leaks=0 ;;
 esac
 
-set +e
-ASAN_OPTIONS=${asan:-} /usr/bin/time -f 'cpu=%U+%S' -o "$build/time-$name.txt" \
-  "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
+ticks=$(getconf CLK_TCK)
+cpu_of() { awk -v t="$ticks" '{print int(($14 + $15) / t)}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+
+ASAN_OPTIONS=${asan:-} "$harness" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
   -print_final_stats=1 -artifact_prefix="$finds/" "$corpus" "$root/fuzz/corpus/$name" \
-  >"$log" 2>&1
+  >"$log" 2>&1 &
+pid=$!
+trap 'kill -INT $pid 2>/dev/null || true' INT TERM
+cpu=0
+while kill -0 "$pid" 2>/dev/null; do
+  cpu=$(cpu_of "$pid")
+  if ((cpu >= cpu_seconds)); then
+    kill -INT "$pid"  # libFuzzer prints its final figures on an interrupt
+    break
+  fi
+  sleep 5
+done
+set +e
+wait "$pid"
 status=$?
 set -e
-cpu=$(sed -n 's/^cpu=\(.*\)+\(.*\)$/\1 \2/p' "$build/time-$name.txt" | awk '{printf "%.0f", $1+$2}')
+# An interrupt is how a run ends normally; anything else (a find, a crash of the harness) is
+# reported as it is.
+[[ $status -eq 130 || $status -eq 72 ]] && status=0
 inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-echo "$name cpu=${cpu:-?} inputs=${inputs:-?} finds=$(ls "$finds" | wc -l) status=$status"
+echo "cpu=$cpu inputs=${inputs:-0} finds=$(ls "$finds" | wc -l) status=$status" >>"$build/tally-$name.txt"
+awk -v name="$name" '{ split($1, c, "="); split($2, i, "="); cpu += c[2]; inputs += i[2]; last = $0 }
+  END { printf "%s total: cpu=%d s inputs=%d (last run: %s)\n", name, cpu, inputs, last }' \
+  "$build/tally-$name.txt"
