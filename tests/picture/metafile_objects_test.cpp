@@ -21,6 +21,19 @@ TEST(MetafileObjects, WmfObjectsTakeTheLowestFreeSlot) {
     EXPECT_EQ(at(image, 75, 50), kGreen);
 }
 
+TEST(MetafileObjects, EmfObjectsAnywhereInTheLargestTable) {
+    // The header declares every slot; the file uses its last one, a never used one in the middle
+    // (selecting it changes nothing) and one after deleting the last.
+    EmfWriter w(2646, 2646, 960, 254, 65535);
+    w.createBrush(65534, 0, kRed).selectObject(65534).selectObject(0x80000008u);
+    w.selectObject(30000).rectangle(0, 0, 50, 100);
+    w.deleteObject(65534).deleteObject(40000).createBrush(3, 0, kGreen).selectObject(3);
+    w.rectangle(50, 0, 100, 100);
+    const picture::MetafileImage image = play(w.finish());
+    EXPECT_EQ(at(image, 25, 50), kRed);
+    EXPECT_EQ(at(image, 75, 50), kGreen);
+}
+
 TEST(MetafileObjects, DeletingTheSelectedObjectKeepsItInUse) {
     WmfWriter w = wmf100();
     solidFill(w, kRed).deleteObject(0).rectangle(0, 0, 100, 100);
