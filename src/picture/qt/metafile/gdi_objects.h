@@ -84,8 +84,8 @@ public:
 private:
     std::size_t m_size;
     std::vector<GdiObject> m_slots;
-    // The empty stored slots, lowest first; kept from the first insertLowestFree on (EMF files, which
-    // name their slots, never need it).
+    // The empty stored slots, lowest first; kept from the first insertLowestFree on (EMF files,
+    // which name their slots, never need it).
     std::set<std::size_t> m_free;
     bool m_freeKnown = false;
 };
