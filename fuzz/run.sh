@@ -5,7 +5,8 @@
 # growing corpus is kept in build-fuzz/corpus-<name> (seeded from fuzz/corpus/<name>), finds in
 # build-fuzz/finds-<name>/, the log in build-fuzz/log-<name>.txt, and each run adds a line
 # "cpu=<seconds> inputs=<count> finds=<count> status=<exit>" to build-fuzz/tally-<name>.txt,
-# so that runs spread over several sittings add up. The last line printed sums the tally.
+# so that runs spread over several sittings add up; stopping the script (SIGTERM, or Ctrl-C in a
+# terminal) ends the run early and still tallies it. The last line printed sums the tally.
 set -euo pipefail
 name=$1
 cpu_seconds=${2:-3600}
