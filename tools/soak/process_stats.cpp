@@ -11,17 +11,28 @@
 namespace soak {
 namespace {
 
-int countEntries(const char* folder) {
+// Calls visit(name, listing descriptor) for each entry of a folder but "." and ".."; false when
+// the folder cannot be opened.
+template <typename Visit>
+bool forEachEntry(const char* folder, Visit visit) {
     DIR* dir = ::opendir(folder);
     if (!dir)
-        return -1;
-    int count = 0;
+        return false;
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] != '.')
-            ++count;
+            visit(entry->d_name, ::dirfd(dir));
     }
     ::closedir(dir);
-    return count;
+    return true;
+}
+
+int countEntries(const char* folder) {
+    int count = 0;
+    return forEachEntry(folder, [&](const char*, int) { ++count; }) ? count : -1;
+}
+
+void appendListed(std::string& list, const char* item) {
+    list += list.empty() ? item : std::string(", ") + item;
 }
 
 }  // namespace
@@ -45,40 +56,30 @@ ProcessStats sampleProcess() {
 
 std::string describeThreads() {
     std::string names;
-    DIR* dir = ::opendir("/proc/self/task");
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        const std::string file = std::string("/proc/self/task/") + entry->d_name + "/comm";
+    forEachEntry("/proc/self/task", [&](const char* task, int) {
+        const std::string file = std::string("/proc/self/task/") + task + "/comm";
         if (FILE* comm = std::fopen(file.c_str(), "r")) {
             char name[64] = {};
             if (std::fgets(name, sizeof name, comm)) {
                 name[std::strcspn(name, "\n")] = '\0';
-                names += names.empty() ? name : std::string(", ") + name;
+                appendListed(names, name);
             }
             std::fclose(comm);
         }
-    }
-    ::closedir(dir);
+    });
     return names;
 }
 
 std::string describeDescriptors() {
     std::string targets;
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir)
-        return targets;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == ::dirfd(dir))
-            continue;
+    forEachEntry("/proc/self/fd", [&](const char* fd, int listing) {
+        if (std::atoi(fd) == listing)
+            return;
         char target[256] = {};
-        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const std::string link = std::string("/proc/self/fd/") + fd;
         if (::readlink(link.c_str(), target, sizeof target - 1) > 0)
-            targets += targets.empty() ? target : std::string(", ") + target;
-    }
-    ::closedir(dir);
+            appendListed(targets, target);
+    });
     return targets;
 }
 
