@@ -1,6 +1,6 @@
-// The music end to end in a real Qt event loop: real players, real timers, real files. One test
-// plays through a real sound server (PulseAudio with a null sink, started by the CI script)
-// and records it; it is skipped when no server answers.
+// The music end to end in a real Qt event loop: real players, real timers, real files. Two tests
+// start a PulseAudio server of their own with a null sink, to record what plays or to take the
+// device away; they are skipped when PulseAudio is not installed.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +68,21 @@ std::vector<std::string> runUntilSilent(MusicPlayback& music, int timeoutMs = 20
     return order;
 }
 
+// Waits until neither player has played for a second and a half, the music over or stopped
+// at a track that failed.
+bool waitForLastingSilence(MusicPlayback& music, int timeoutMs) {
+    QElapsedTimer quiet;
+    quiet.start();
+    return QTest::qWaitFor(
+        [&] {
+            const bool playing = (music.Media() && music.Media()->Playing()) ||
+                                 (music.MpegPlayer() && music.MpegPlayer()->Playing());
+            if (playing) quiet.restart();
+            return quiet.elapsed() >= 1500;
+        },
+        timeoutMs);
+}
+
 class MusicQtTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -122,59 +137,13 @@ TEST_F(MusicQtTest, StoppingWhileATrackPlaysEndsTheMusic) {
     EXPECT_TRUE(music->MusicSet().CurrentTrack.empty());
 }
 
-bool soundServerRunning() { return run("pactl info"); }
-
-// The strongest of `tones` in each 50 ms stretch that holds a clear tone, runs collapsed.
-std::vector<double> toneSequence(const std::vector<std::int16_t>& samples,
-                                 const std::vector<double>& tones) {
-    const int rate = 44100;
-    const std::size_t window = rate / 20;
-    std::vector<double> sequence;
-    for (std::size_t first = 0; (first + window) * 2 <= samples.size(); first += window) {
-        double best = 0, bestPower = 1e-4;
-        for (double f : tones) {
-            const double power = tonePower(samples, 2, first, window, f, rate);
-            if (power > bestPower) {
-                best = f;
-                bestPower = power;
-            }
-        }
-        if (best > 0 && (sequence.empty() || sequence.back() != best)) sequence.push_back(best);
-    }
-    return sequence;
-}
-
-TEST_F(MusicQtTest, ThroughARealSoundServerTheTonesPlayInOrder) {
-    if (!soundServerRunning()) GTEST_SKIP() << "no PulseAudio server (the CI script starts one)";
-    const std::vector<std::string> tracks = {tone("a.mp3", 440, 0.4), tone("b.wav", 660, 0.4),
-                                             tone("c.ogg", 880, 0.4)};
-    const std::string recording = temp.file("recording.wav");
-    QProcess recorder;
-    recorder.start("parecord", {"-d", "@DEFAULT_MONITOR@", "--rate=44100", "--channels=2",
-                                "--format=s16le", "--file-format=wav", "--latency-msec=20",
-                                QString::fromStdString(recording)});
-    ASSERT_TRUE(recorder.waitForStarted(5000));
-    QTest::qWait(500);
-
-    // The decoder library is found by the system's search (the program's ../lib).
-    auto music = makeMusic("");
-    music->StartMusic(inOrder(tracks));
-    EXPECT_EQ(runUntilSilent(*music), tracks);
-    QTest::qWait(600);
-    ::kill(pid_t(recorder.processId()), SIGINT);
-    ASSERT_TRUE(recorder.waitForFinished(5000));
-
-    const auto samples = readWavSamples(recording);
-    ASSERT_GT(samples.size(), 44100u);
-    EXPECT_EQ(toneSequence(samples, {440, 660, 880}), (std::vector<double>{440, 660, 880}));
-}
-
-// A sound server of the test's own, killed while a track plays: the device is gone in the
-// middle of the track. The music ends (the rest of the list may play silently or fail, but it
-// runs out), and the event loop, which carries the show, never stalls.
+// A sound server of the test's own, with one null sink: what plays on it is only what the test
+// plays (other tests running at the same time use the session's server), and the test can take
+// the device away in the middle of a track.
 class PrivateSoundServer {
 public:
     explicit PrivateSoundServer(const std::string& folder) : m_socket(folder + "/native") {
+        if (!haveTool("pulseaudio") || !haveTool("pactl")) return;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder));
         env.insert("HOME", QString::fromStdString(folder));
@@ -184,7 +153,7 @@ public:
                         "--disallow-exit", "--log-target=stderr",
                         QString::fromStdString("--load=module-native-protocol-unix "
                                                "auth-anonymous=1 socket=" + m_socket),
-                        "--load=module-null-sink sink_name=doomed rate=44100 channels=2"});
+                        "--load=module-null-sink sink_name=private rate=44100 channels=2"});
         if (!m_server.waitForStarted(5000)) return;
         m_up = QTest::qWaitFor([&] { return run("PULSE_SERVER=unix:" + m_socket + " pactl info"); },
                                5000);
@@ -208,8 +177,67 @@ private:
     bool m_up = false;
 };
 
+// The strongest of `tones` in each 50 ms stretch that holds a clear tone, runs collapsed. A tone
+// that fills a stretch carries half of its energy into its own frequency; a stretch where one
+// only begins or ends (or that holds noise) carries much less, and its strongest frequency may
+// be any of them, so only stretches where the tone carries a quarter count.
+std::vector<double> toneSequence(const std::vector<std::int16_t>& samples,
+                                 const std::vector<double>& tones) {
+    const int rate = 44100;
+    const std::size_t window = rate / 20;
+    std::vector<double> sequence;
+    for (std::size_t first = 0; (first + window) * 2 <= samples.size(); first += window) {
+        double energy = 0;
+        for (std::size_t i = first; i < first + window; ++i) {
+            const double v = samples[i * 2] / 32768.0;
+            energy += v * v;
+        }
+        double best = 0, bestPower = std::max(1e-4, energy / 4);
+        for (double f : tones) {
+            const double power = tonePower(samples, 2, first, window, f, rate);
+            if (power > bestPower) {
+                best = f;
+                bestPower = power;
+            }
+        }
+        if (best > 0 && (sequence.empty() || sequence.back() != best)) sequence.push_back(best);
+    }
+    return sequence;
+}
+
+TEST_F(MusicQtTest, ThroughARealSoundServerTheTonesPlayInOrder) {
+    const std::string folder = temp.file("pulse");
+    std::filesystem::create_directories(folder);
+    PrivateSoundServer server(folder);
+    if (!server.up()) GTEST_SKIP() << "no PulseAudio server could be started";
+    const std::vector<std::string> tracks = {tone("a.mp3", 440, 0.4), tone("b.wav", 660, 0.4),
+                                             tone("c.ogg", 880, 0.4)};
+    const std::string recording = temp.file("recording.wav");
+    QProcess recorder;
+    recorder.start("parecord", {"-d", "@DEFAULT_MONITOR@", "--rate=44100", "--channels=2",
+                                "--format=s16le", "--file-format=wav", "--latency-msec=20",
+                                QString::fromStdString(recording)});
+    ASSERT_TRUE(recorder.waitForStarted(5000));
+    QTest::qWait(500);
+
+    // The decoder library is found by the system's search (the program's ../lib).
+    auto music = makeMusic("");
+    music->StartMusic(inOrder(tracks));
+    EXPECT_EQ(runUntilSilent(*music), tracks);
+    QTest::qWait(600);
+    ::kill(pid_t(recorder.processId()), SIGINT);
+    ASSERT_TRUE(recorder.waitForFinished(5000));
+
+    const auto samples = readWavSamples(recording);
+    ASSERT_GT(samples.size(), 44100u);
+    EXPECT_EQ(toneSequence(samples, {440, 660, 880}), (std::vector<double>{440, 660, 880}));
+}
+
+// The sound server killed while a track plays: the device is gone in the middle of the track.
+// The music ends, and the event loop, which carries the show, never stalls. The rest of the list
+// may play silently to its end, or a track may fail to open on the missing device, which stops
+// the music at that track; either way nothing plays from then on.
 TEST_F(MusicQtTest, TheSoundDeviceGoneInTheMiddleOfATrackEndsTheMusic) {
-    if (!haveTool("pulseaudio") || !haveTool("pactl")) GTEST_SKIP() << "no PulseAudio";
     struct Case {
         const char* name;
         std::string track;
@@ -221,7 +249,7 @@ TEST_F(MusicQtTest, TheSoundDeviceGoneInTheMiddleOfATrackEndsTheMusic) {
         const std::string folder = temp.file("pulse-" + std::to_string(round++));
         std::filesystem::create_directories(folder);
         PrivateSoundServer server(folder);
-        if (!server.up()) GTEST_SKIP() << "the private sound server did not start";
+        if (!server.up()) GTEST_SKIP() << "no PulseAudio server could be started";
         auto music = makeMusic(realDecoderFolder());
         const std::vector<std::string> tracks = {c.track, tone("after.ogg", 880, 0.3)};
         music->StartMusic(inOrder(tracks));
@@ -241,7 +269,7 @@ TEST_F(MusicQtTest, TheSoundDeviceGoneInTheMiddleOfATrackEndsTheMusic) {
             last = clock.elapsed();
         });
         show.start(20);
-        runUntilSilent(*music, 20000);
+        EXPECT_TRUE(waitForLastingSilence(*music, 20000)) << "the music did not end";
         EXPECT_LT(longestGap, 1000) << "the event loop stalled";
         music->StopMusic();
     }
