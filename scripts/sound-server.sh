@@ -5,10 +5,22 @@
 #   start_sound_server   (exports XDG_RUNTIME_DIR; returns non-zero if no server came up)
 #   stop_sound_server
 
+# The server's socket and log go to a folder only we can write: the session's runtime folder
+# when it is ours with mode 0700, else a new private one (a fixed name in /tmp could be prepared
+# by anyone, and the log would be written through whatever stands there). Exports
+# XDG_RUNTIME_DIR.
+use_private_runtime_dir() {
+  if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ] || [ -L "$XDG_RUNTIME_DIR" ] ||
+     [ "$(stat -c '%u %a' "$XDG_RUNTIME_DIR")" != "$(id -u) 700" ]; then
+    XDG_RUNTIME_DIR=$(mktemp -d /tmp/imagesaver-pulse-XXXXXXXX) || return 1
+    SOUND_SERVER_OWN_RUNTIME_DIR=$XDG_RUNTIME_DIR
+  fi
+  export XDG_RUNTIME_DIR
+}
+
 start_sound_server() {
   command -v pulseaudio >/dev/null || return 1
-  export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/imagesaver-pulse-$(id -u)}
-  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  use_private_runtime_dir || return 1
   pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit -n \
     --load="module-native-protocol-unix auth-anonymous=1" \
     --load="module-null-sink sink_name=test_sink rate=44100 channels=2" \
@@ -25,4 +37,6 @@ start_sound_server() {
 stop_sound_server() {
   [ -n "${SOUND_KEEP_ALIVE_PID:-}" ] && kill "$SOUND_KEEP_ALIVE_PID" 2>/dev/null
   pulseaudio --kill 2>/dev/null || true
+  [ -n "${SOUND_SERVER_OWN_RUNTIME_DIR:-}" ] && rm -rf "$SOUND_SERVER_OWN_RUNTIME_DIR"
+  return 0
 }

@@ -132,11 +132,12 @@ void TMPEGPlayer::checkError() {
 }
 
 void TMPEGPlayer::LoadDecoder() {
-    // Without a folder the system's search finds it (or the lib folder beside the program).
+    // Without a folder it is the program's own library, where the program was built or
+    // installed.
     std::string folder = m_pathToDll;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     platform::SharedLibrary library =
-        folder.empty() ? platform::SharedLibrary::searched(mpegdll::kLibraryFileName)
+        folder.empty() ? platform::SharedLibrary::ofProgram(mpegdll::kLibraryFileName)
                        : platform::SharedLibrary(folder + mpegdll::kLibraryFileName);
     if (!library.loaded()) throw TMPEGError("Can't load MPEG library", kMpegNotLoaded);
     auto exports = std::make_unique<Exports>();
@@ -282,6 +283,8 @@ void TMPEGPlayer::UpdatePosition() {
         return;
     }
     int pos = GetCurrentPos();
+    // The length taken at Open may be the library's estimate, made exact later by its scan.
+    if (pos > m_length) m_length = GetLength();
     if (pos > m_length) pos = 0;
     if (OnPosUpdate) OnPosUpdate(*this, pos, m_length);
     if (EndReached()) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/library_folders_config.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -41,6 +42,13 @@ const char* homeFolder() {
     return nullptr;
 }
 
+std::string libraryFolderFor(const std::string& binary) {
+    const std::string buildTree = std::string(kBuildTree) + "/";
+    if (binary.compare(0, buildTree.size(), buildTree) == 0)
+        return std::string(kBuildLibraryFolder) + "/";
+    return std::string(kInstallLibraryFolder) + "/";
+}
+
 std::optional<Environment>& installed() {
     static std::optional<Environment> environment;
     return environment;
@@ -63,6 +71,7 @@ Environment Environment::fromProcess(const char* argv0) {
         environment.currentUserRegistry = userFolder + "/vantuware/user.reg";
     environment.programFilesFolder = "/usr/share/";
     environment.systemLibraryFolder = "/usr/lib/vantuware/";
+    environment.programLibraryFolder = libraryFolderFor(runningBinaryPath());
     return environment;
 }
 

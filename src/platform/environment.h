@@ -18,6 +18,12 @@ struct Environment {
     std::string programFilesFolder;
     // Stand-in for the system folder that holds the password libraries, ending with '/'.
     std::string systemLibraryFolder;
+    // The folder of the program's own run-time libraries (the MP3 decoder library), ending
+    // with '/': the build tree's lib folder for a program that runs from the build tree, else
+    // the folder the project installs its libraries into. Never a folder found from where a
+    // copy of the program lies: a saver copied next to someone's pictures loads no library
+    // from there.
+    std::string programLibraryFolder;
 
     // The real locations, from argv[0], the current folder and the XDG variables. Without a
     // usable argv[0] the program path is that of the running binary.

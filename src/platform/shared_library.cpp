@@ -1,26 +1,21 @@
 #include "platform/shared_library.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <array>
 
 #include <utility>
+
+#include "platform/environment.h"
 
 namespace platform {
 
 SharedLibrary::SharedLibrary(const std::string& path)
     : m_handle(path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
 
-SharedLibrary SharedLibrary::searched(const std::string& fileName) {
-    SharedLibrary library(fileName);
-    if (library.loaded() || fileName.find('/') != std::string::npos) return library;
-    std::array<char, 4096> exe{};
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    if (n <= 0) return library;
-    std::string folder(exe.data(), std::size_t(n));
-    folder.erase(folder.find_last_of('/') + 1);
-    return SharedLibrary(folder + "../lib/" + fileName);
+SharedLibrary SharedLibrary::ofProgram(const std::string& fileName) {
+    const std::string& folder = processEnvironment().programLibraryFolder;
+    if (folder.empty() || folder.front() != '/')
+        return {};
+    return SharedLibrary(folder + fileName);
 }
 
 SharedLibrary::~SharedLibrary() {

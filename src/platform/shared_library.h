@@ -12,11 +12,10 @@ public:
     SharedLibrary() = default;
     // Loads the file at `path`; a name without '/' goes through the system's library search.
     explicit SharedLibrary(const std::string& path);
-    // A library by file name: the system's library search, then the lib folder beside the
-    // program's own folder (../lib), where the project's run-time libraries are built. The
-    // second step does not depend on whose code calls dlopen (a sanitizer's interceptor changes
-    // the caller, and with it the run path the system search uses).
-    static SharedLibrary searched(const std::string& fileName);
+    // One of the program's own libraries, by full path in the environment's program library
+    // folder: never through a search that a file in the working folder or beside a copy of
+    // the program could answer.
+    static SharedLibrary ofProgram(const std::string& fileName);
     ~SharedLibrary();
     SharedLibrary(SharedLibrary&& other) noexcept;
     SharedLibrary& operator=(SharedLibrary&& other) noexcept;

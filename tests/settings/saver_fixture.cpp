@@ -81,6 +81,7 @@ void SaverTest::setProgramName(std::string_view name) {
     environment.localMachineRegistry = temp / "etc/vantuware/system.reg";
     environment.currentUserRegistry = temp / "home/.config/vantuware/user.reg";
     environment.programFilesFolder = temp / "share/";
+    environment.programLibraryFolder = platform::Environment::fromProcess(nullptr).programLibraryFolder;
     platform::setProcessEnvironment(environment);
 
     settings::SettingsFile.reset();
