@@ -118,10 +118,12 @@ bool DecoderPlayer::openInput(const char* name) {
         m_rate <= 0 || m_channels <= 0) {
         return false;
     }
-    // The length is an estimate until the whole stream has been scanned.
-    if (!m_nonseekable) mpg123_scan(m_decoder);
+    // The length from the headers is an estimate (exact with a VBR header). A file is scanned
+    // in full for the exact length on a thread of its own; a host stream keeps the estimate,
+    // since its reader is the host's and serves the player alone.
     const off_t frames = mpg123_length(m_decoder);
     m_lengthFrames = frames > 0 ? frames : 0;
+    if (!m_fromStream) m_lengthScan = std::make_unique<LengthScan>(name);
     return true;
 }
 
@@ -250,6 +252,7 @@ void DecoderPlayer::close() {
     m_endByte = nullptr;
     m_playedOnce = false;
     m_lengthFrames = 0;
+    m_lengthScan.reset();
     m_positionFrames = 0;
     setMode(Mode::closed);
 }
@@ -314,6 +317,7 @@ std::int32_t DecoderPlayer::currentPos() {
 std::int32_t DecoderPlayer::length() {
     m_error = 0;
     if (m_rate <= 0) return 0;
+    if (m_lengthScan && m_lengthScan->frames() >= 0) m_lengthFrames = m_lengthScan->frames();
     return std::int32_t(std::min<std::int64_t>(m_lengthFrames * 1000 / m_rate, 0x7fffffff));
 }
 

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "mpegdll/length_scan.h"
 #include "mpegdll/mpegdll_api.h"
 
 namespace mpegdll {
@@ -89,7 +91,8 @@ private:
     long m_rate = 0;
     int m_channels = 0;
     int m_encoding = 0;
-    std::int64_t m_lengthFrames = 0;
+    std::int64_t m_lengthFrames = 0;  // the estimate until the scan has the exact length
+    std::unique_ptr<LengthScan> m_lengthScan;
     std::int64_t m_startFrame = 0;
     std::int64_t m_endFrame = 0;  // 0 = to the end
     unsigned char* m_endByte = nullptr;

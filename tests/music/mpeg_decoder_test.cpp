@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -98,6 +99,33 @@ TEST_F(MpegDecoderTest, AToneDecodesToPcmOfTheRightLengthAndPitch) {
         EXPECT_NEAR(zeroCrossingFrequency(pcm, 2, 44100), frequency, frequency * 0.01);
         fs::remove(temp.file("out.pcm"));
     }
+}
+
+TEST_F(MpegDecoderTest, TheExactLengthOfAVbrTrackWithoutItsHeaderArrivesAfterOpen) {
+    // 2 s of silence, then 10 s of noise, VBR without the header that tells the length: an
+    // estimate from the first frames is far off, the scan behind Open finds the exact length.
+    const std::string wav = temp.file("noise.wav");
+    {
+        writeToneWav(wav, 0, 12.0);
+        std::fstream out(wav, std::ios::in | std::ios::out | std::ios::binary);
+        std::mt19937 random(7);
+        out.seekp(44 + 2 * 44100 * 4);
+        for (int i = 0; i < 10 * 44100 * 2; ++i) {
+            const auto sample = std::int16_t(int(random() % 16000) - 8000);
+            out.write(reinterpret_cast<const char*>(&sample), 2);
+        }
+    }
+    const std::string mp3 = temp.file("noise.mp3");
+    ASSERT_TRUE(run("lame --quiet -t -V 2 '" + wav + "' '" + mp3 + "'"));
+    player->setStreamName(mp3);
+    player->Open();
+    int length = player->GetLength();
+    for (int i = 0; i < 1000 && std::abs(length - 12000) > 60; ++i) {
+        std::this_thread::sleep_for(10ms);
+        length = player->GetLength();
+    }
+    EXPECT_NEAR(length, 12000, 60);
+    player->Close();
 }
 
 TEST_F(MpegDecoderTest, PlayAfterTheEndRestartsTheSameTrack) {
