@@ -10,6 +10,7 @@
 #include "platform/qt/control_widget.h"
 #include "platform/qt/cursor_display.h"
 #include "platform/qt/qt_text_renderer.h"
+#include "platform/qt/termination_signals.h"
 #include "platform/qt/x11_windows.h"
 #include "raster/random.h"
 #include "settings/saver_setting.h"
@@ -147,6 +148,7 @@ void TFullscreenForm::hideEvent(QHideEvent* event) {
 
 void TFullscreenForm::FormShow() {
     SetSaverRunning(false, !SaverSetting.ShowCursor);
+    platform::IgnoreInterruptSignals(SaverPasswordRequired());
     // Qt's full-screen state alone leaves a small window when no window manager runs: the
     // geometry is the screen's as well.
     setWindowState(windowState() | Qt::WindowFullScreen);
@@ -169,6 +171,15 @@ void TFullscreenForm::MouseTimerTimer() {
 }
 
 bool TFullscreenForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && isScreenCover(watched)) {
+        // A cover that closed would leave its screen to the desktop.
+        if (!m_closed) {
+            event->ignore();
+            TryClose();
+            return true;
+        }
+        return false;
+    }
     // Each input reaches the filter once at its window and again for every widget it passes
     // through; it counts once, at the window.
     if (!isVisible() || m_closed || !watched->isWindowType())
@@ -186,15 +197,36 @@ bool TFullscreenForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFullscreenForm::TryClose() {
+    if (m_closed || m_verifying)
+        return;
     platform::x11::setStayOnTop(this, false);
     platform::ShowCursor(true);
-    if (verifyPassword(std::uint32_t(winId()), true))
-        close();
+    m_verifying = true;
+    const bool confirmed = verifyPassword(std::uint32_t(winId()), true);
+    m_verifying = false;
+    if (confirmed) {
+        m_closeConfirmed = true;
+        // Inside a close request the request itself closes the window (Qt ignores a nested
+        // close), so the closing steps run here.
+        if (m_inCloseRequest) {
+            FormClose();
+        } else {
+            close();
+        }
+    }
     if (isVisible())
         platform::x11::setStayOnTop(this, true);
     if (!SaverSetting.ShowCursor)
         platform::ShowCursor(false);
     MouseMoveAllowance = kMouseMoveAllowance;
+}
+
+bool TFullscreenForm::isScreenCover(const QObject* object) const {
+    for (const auto& cover : m_covers) {
+        if (cover.get() == object)
+            return true;
+    }
+    return false;
 }
 
 void TFullscreenForm::SetSaverRunning(bool Leaving, bool ChangeCursor) {
@@ -204,6 +236,17 @@ void TFullscreenForm::SetSaverRunning(bool Leaving, bool ChangeCursor) {
 }
 
 void TFullscreenForm::closeEvent(QCloseEvent* event) {
+    // A close request from outside (a window manager's close key, any X client) is exit input
+    // like any other: it goes through the password.
+    if (!m_closeConfirmed) {
+        m_inCloseRequest = true;
+        TryClose();
+        m_inCloseRequest = false;
+        if (!m_closeConfirmed) {
+            event->ignore();
+            return;
+        }
+    }
     if (!m_closed)
         FormClose();
     event->accept();

@@ -25,7 +25,7 @@ public:
     explicit TFullscreenForm(MusicControl& music);
     ~TFullscreenForm() override;
 
-    // The password check and close attempt.
+    // The password check and close attempt. Every way of closing the window comes here.
     void TryClose();
 
     TRunVantuscreen* runner() const { return m_runner.get(); }
@@ -53,12 +53,20 @@ private:
     void SetSaverRunning(bool Leaving, bool ChangeCursor);
     // Covers the primary screen with this window and every other screen with a plain one.
     void coverScreens();
+    bool isScreenCover(const QObject* object) const;
 
     MusicControl& m_music;
     QTimer m_mouseTimer;
     std::unique_ptr<TRunVantuscreen> m_runner;
     std::vector<std::unique_ptr<QWidget>> m_covers;
     bool m_closed = false;
+    // Set once the password (or its absence) let the saver close: only then does a close
+    // request close the window.
+    bool m_closeConfirmed = false;
+    // The password dialog is up: exit input that arrives meanwhile asks nothing more.
+    bool m_verifying = false;
+    // A close request from outside is being answered.
+    bool m_inCloseRequest = false;
     // Set from FormShow until the window is hidden: Qt repeats show events for state changes.
     bool m_onShow = false;
 };

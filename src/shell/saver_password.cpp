@@ -22,7 +22,9 @@ std::string systemLibrary(const char* name) {
     return folder + name;
 }
 
-bool passwordRequired() {
+}  // namespace
+
+bool SaverPasswordRequired() {
     const platform::RegistryStore store =
         platform::RegistryStore::open(platform::RegistryRoot::CurrentUser);
     if (!store.keyExists(kDesktopKey))
@@ -34,10 +36,8 @@ bool passwordRequired() {
     return value->dword != 0;
 }
 
-}  // namespace
-
 bool VerifySaverPassword(std::uint32_t Window, bool ChangeCursor) {
-    if (!passwordRequired())
+    if (!SaverPasswordRequired())
         return true;
     if (ChangeCursor)
         platform::ShowCursor(true);

@@ -26,6 +26,9 @@ inline constexpr const char* kChangeLibrary = "MPR.DLL";
 inline constexpr const char* kChangeExport = "PwdChangePasswordA";
 inline constexpr const char* kPasswordProvider = "SCRSAVE";
 
+// True when the current user's settings ask for the password before the saver closes.
+bool SaverPasswordRequired();
+
 // True when the saver may close: no password is required, or the system's dialog accepted it.
 // Every failure on the way (no key, no value, a value that is not a dword, no library, no
 // export) lets the saver close. With `ChangeCursor` the cursor shows while the dialog is up.

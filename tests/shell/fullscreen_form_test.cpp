@@ -219,6 +219,23 @@ TEST_F(FullscreenFormTest, ARefusedPasswordKeepsTheSaverOnWithTheCursorHidden) {
     EXPECT_EQ(platform::cursorDisplayCount(), 0);
 }
 
+TEST_F(FullscreenFormTest, ACloseRequestFromOutsideGoesThroughThePassword) {
+    // What a window manager's close key or any X client's WM_DELETE_WINDOW turns into.
+    passwordAccepted = false;
+    auto form = showForm();
+    form->windowHandle()->close();
+    EXPECT_EQ(passwordAsked, 1);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(music.trace.find("stop"), std::string::npos);  // the show goes on
+    EXPECT_EQ(platform::cursorDisplayCount(), -1);
+
+    passwordAccepted = true;
+    form->windowHandle()->close();
+    EXPECT_EQ(passwordAsked, 2);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_NE(music.trace.find("stop"), std::string::npos);
+}
+
 TEST_F(FullscreenFormTest, ClosedInTheMiddleOfATransition) {
     SaverSetting.KeyboardPress = true;
     SaverSetting.EffectSpeed2 = 5;  // a long transition

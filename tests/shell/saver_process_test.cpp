@@ -198,6 +198,42 @@ TEST_F(SaverProcessTest, SigtermEndsTheFullScreenSaverCleanly) {
     EXPECT_EQ(readFile("saver.err").find("imagesaver:"), std::string::npos);
 }
 
+TEST_F(SaverProcessTest, WhileAPasswordIsRequiredOnlySigtermEndsTheSaver) {
+    struct Case {
+        const char* name;
+        bool password;
+        int signal;
+        bool ends;
+    } cases[] = {
+        {"SIGINT, no password", false, SIGINT, true},
+        {"SIGHUP, no password", false, SIGHUP, true},
+        {"SIGINT, password", true, SIGINT, false},
+        {"SIGHUP, password", true, SIGHUP, false},
+        {"SIGTERM, password", true, SIGTERM, true},
+    };
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    ::mkdir(path("config").c_str(), 0700);
+    ::mkdir(path("config/vantuware").c_str(), 0700);
+    for (const Case& c : cases) {
+        std::ofstream(path("config/vantuware/user.reg"))
+            << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\desktop]\n"
+            << "\"ScreenSaveUsePassword\"=dword:0000000" << (c.password ? 1 : 0) << "\n";
+        auto env = environment(x);
+        env["XDG_CONFIG_HOME"] = path("config");
+        Process saverRun({saver, "/s"}, env, path("saver.err"));
+        ASSERT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << c.name;
+        ::kill(saverRun.pid(), c.signal);
+        if (c.ends) {
+            EXPECT_EQ(saverRun.waitExit(5000), 0) << c.name;
+        } else {
+            EXPECT_FALSE(saverRun.waitExit(1500)) << c.name;
+            ::kill(saverRun.pid(), SIGTERM);
+            EXPECT_EQ(saverRun.waitExit(5000), 0) << c.name;
+        }
+    }
+}
+
 TEST_F(SaverProcessTest, AWindowThatCannotBeHadEndsWithOneLine) {
     XSession x;
     ASSERT_TRUE(x.ok());

@@ -8,4 +8,9 @@ namespace platform {
 // user-interface thread. Needs the QCoreApplication; call once.
 void QuitOnTerminationSignals();
 
+// While set, SIGINT and SIGHUP (a terminal's interrupt and hang-up) are ignored: a saver that
+// asks for a password before it closes must not close another way. SIGTERM still ends the
+// process, as the session and its daemons end programs that way.
+void IgnoreInterruptSignals(bool ignore);
+
 }  // namespace platform
