@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/paths.h"
 
@@ -64,17 +65,28 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// The file a write to `path` must replace: the target of a link, else the path itself.
-std::string replacementTarget(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            std::string target(resolved);
-            std::free(resolved);
-            return target;
-        }
+// The file a write to `path` must replace: the end of its chain of links, else the path
+// itself. A link that belongs to someone else than this user or root is not followed (nothing
+// comes back): in a folder that others can write, a planted link would otherwise turn the
+// write onto any file this user may write.
+std::optional<std::string> replacementTarget(const std::string& path) {
+    std::string current = path;
+    const uid_t self = ::geteuid();
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        if (st.st_uid != self && st.st_uid != 0)
+            return std::nullopt;
+        std::string target(std::size_t(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || std::size_t(n) >= target.size())
+            return std::nullopt;
+        target.resize(std::size_t(n));
+        current = target.front() == '/' ? target
+                                        : std::string(nativeFolderPart(current)) + target;
     }
-    return path;
+    return std::nullopt;  // a loop of links
 }
 
 }  // namespace
@@ -200,7 +212,10 @@ FileContents readWholeFile(const std::string& path, std::int64_t maxBytes) {
 }
 
 bool replaceFile(const std::string& path, std::string_view contents) {
-    const std::string target = replacementTarget(path);
+    const std::optional<std::string> followed = replacementTarget(path);
+    if (!followed)
+        return false;
+    const std::string& target = *followed;
     const std::string folder(nativeFolderPart(target));
     const std::string name(fileNamePart(target));
     if (name.empty())

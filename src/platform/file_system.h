@@ -70,7 +70,9 @@ BoundedFileContents readRegularFile(const std::string& path, std::size_t maxByte
 // Replaces the file at `path` by `contents` in one step: the bytes go to a new file in the
 // same folder, which is flushed to disk and renamed over the old one. On any failure the old
 // file stays as it was and no new file is left behind. A link is followed, so the file it
-// points to is replaced and the link stays; the file keeps its permission bits.
+// points to is replaced and the link stays; the file keeps its permission bits. A link that
+// belongs to another user than this one or root is not followed: the write is refused and
+// both files stay as they were.
 bool replaceFile(const std::string& path, std::string_view contents);
 
 }  // namespace platform
