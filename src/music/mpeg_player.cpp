@@ -283,8 +283,6 @@ void TMPEGPlayer::UpdatePosition() {
         return;
     }
     int pos = GetCurrentPos();
-    // The length taken at Open may be the library's estimate, made exact later by its scan.
-    if (pos > m_length) m_length = GetLength();
     if (pos > m_length) pos = 0;
     if (OnPosUpdate) OnPosUpdate(*this, pos, m_length);
     if (EndReached()) {
