@@ -64,13 +64,17 @@ else
 fi
 
 # 3. A copied saver with a decoder library planted in the folder above its pictures.
-run_saver() {  # saver path; prints the decoder libraries the running saver has mapped
-  local saver=$1 pid
+run_saver() {  # saver path; prints the decoder libraries the running saver mapped (15 s at most)
+  local saver=$1 pid mapped=""
   (cd "$work" && PLANTED_LIBRARY_MARK=$work/mark QT_QPA_PLATFORM=offscreen \
      XDG_RUNTIME_DIR=$work/run exec "$saver" /s >/dev/null 2>&1) &
   pid=$!
-  sleep 4
-  grep -o '/[^ ]*libmpegdll\.so' "/proc/$pid/maps" 2>/dev/null | sort -u
+  for _ in $(seq 150); do
+    mapped=$(grep -o '/[^ ]*libmpegdll\.so' "/proc/$pid/maps" 2>/dev/null | sort -u)
+    [ -n "$mapped" ] || [ -e "$work/mark" ] || ! kill -0 "$pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  echo "$mapped"
   kill -TERM "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
 }
