@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the Debian package build/imagesaver_<version>_amd64.deb from the tree (in the folder in
+# BUILD_DIR, else build/). Install it with: sudo apt-get install ./build/imagesaver_*.deb
+# Extra arguments go to CMake's configure step.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
+# The packaged programs live in /usr, where the system's library search finds the decoder
+# library; no library search path of their own is installed.
+BUILD_DIR=$build_dir bash scripts/build.sh -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_SKIP_INSTALL_RPATH=ON "$@"
+rm -f "$build_dir"/imagesaver_*.deb
+(cd "$build_dir" && cpack -G DEB >/dev/null)
+ls "$build_dir"/imagesaver_*_*.deb
