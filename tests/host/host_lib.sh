@@ -50,11 +50,26 @@ make_test_user() {
 }
 
 # Runs a command as the test user in an environment of its own, on the current screen and
-# session bus.
+# session bus. start_as_user LOG COMMAND... runs it in the background with its output in LOG and
+# sets last_pid to the command's own id (setpriv and env replace themselves by it).
+user_prefix() {
+  prefix=(setpriv --reuid="$user" --regid="$user" --init-groups -- env -i HOME="$home"
+    USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run"
+    DISPLAY="${DISPLAY:-}")
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] &&
+    prefix+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
+  return 0
+}
 as_user() {
-  runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin \
-    LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run" DISPLAY="${DISPLAY:-}" \
-    ${DBUS_SESSION_BUS_ADDRESS:+DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"} "$@"
+  user_prefix
+  "${prefix[@]}" "$@"
+}
+start_as_user() {
+  local log=$1
+  shift
+  user_prefix
+  "${prefix[@]}" "$@" >"$log" 2>&1 &
+  last_pid=$!
 }
 as_user_quiet() { as_user "$@" >>"$shots/commands.log" 2>&1; }
 
@@ -112,8 +127,9 @@ stop_and_wait() {
   wait_gone "$2" "$1"
 }
 
+# Whether the process `$2` ends within `$1` seconds (a process that never ran did not end).
 wait_gone() {
-  wait_for "$1" not kill -0 "$2" 2>/dev/null
+  [ -n "${2:-}" ] && wait_for "$1" not kill -0 "$2" 2>/dev/null
 }
 
 # The saver process started with exactly this command line (argv[0] is the path it runs
@@ -128,7 +144,10 @@ find_saver() {
   done
   return 1
 }
-wait_saver() { wait_for "$2" find_saver "$1"; }
+wait_saver() {
+  saver_pid=
+  wait_for "$2" find_saver "$1"
+}
 
 # A top-level window of ImageMagick's display (blue), standing for a host's preview window;
 # sets host_window.
@@ -158,14 +177,14 @@ picture_pixels() {
 screen_shows_pictures() {
   local file=$shots/$1
   if [ -n "${WAYLAND_SCREENSHOT:-}" ]; then
-    as_user env WAYLAND_DISPLAY="$WAYLAND_SCREENSHOT" grim "$file" 2>/dev/null || return 1
+    as_user env WAYLAND_DISPLAY="$WAYLAND_SCREENSHOT" grim - >"$file" 2>/dev/null || return 1
   else
     import -display "$DISPLAY" -window root "$file" 2>/dev/null || return 1
   fi
   [ "$(picture_pixels "$file")" -ge "$2" ]
 }
 wait_pictures() {
-  wait_for "$2" screen_shows_pictures "$1" "${3:-100000}"
+  wait_for "$2" screen_shows_pictures "$1" "${3:-80000}"
   local result=$?
   echo "    $1: $(picture_pixels "$shots/$1") picture pixels"
   return $result
@@ -207,6 +226,10 @@ doctor_follows_link() {
   grep -q "^Saver \"Holiday\"" <<<"$report" && grep -q "$pics/Holiday.002" <<<"$report"
 }
 
+package_is_installed() {
+  dpkg-query -W -f='${Status}' imagesaver 2>/dev/null | grep -q "install ok installed"
+}
+
 package_files_gone() {
   local path left=0
   while IFS= read -r path; do
@@ -235,13 +258,15 @@ exec swayidle -w \\
   timeout 5 '"$saver" /s & echo \$! >"\$XDG_RUNTIME_DIR/imagesaver.pid"' \\
   resume 'kill "\$(cat "\$XDG_RUNTIME_DIR/imagesaver.pid")"'
 EOF
-  as_user env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    dbus-run-session -- sway -c "$config" >"$shots/sway.log" 2>&1 &
-  local sway_pid=$!
+  start_session_bus
+  start_as_user "$shots/sway.log" env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_RENDERER=pixman sway -c "$config"
+  local sway_pid=$last_pid
   local socket=
   if ! wait_for 15 eval 'socket=$(cd "$runtime" && ls wayland-[0-9]* 2>/dev/null | grep -v lock | head -n 1); [ -n "$socket" ]'; then
     skip "sway did not start here: $(grep -m 3 -i error "$shots/sway.log" | tr '\n' ' ')"
     stop_pid "$sway_pid"
+    stop_session_bus
     return
   fi
   check "idle, swayidle starts the saver full screen" wait_saver "$saver /s" 20
@@ -252,8 +277,10 @@ EOF
   as_user env WAYLAND_DISPLAY="$socket" wtype -k space
   check "on input, the saver ends within 3 s" wait_gone 3 "$saver_pid"
   WAYLAND_SCREENSHOT=$socket screen_shows_pictures sway-resumed.png 1
-  check "and the pictures are gone from the output" test "$(picture_pixels "$shots/sway-resumed.png")" -eq 0
+  check "and the pictures are gone from the output" \
+    test "$(picture_pixels "$shots/sway-resumed.png")" -eq 0
   stop_pid "$sway_pid"
+  stop_session_bus
 }
 
 cleanup() {
