@@ -49,7 +49,10 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
-    platform::Environment environment = platform::Environment::fromProcess(argv[1]);
+    // SAVER is a path: a bare name is a file in the current folder, not a command on PATH.
+    const std::string saverArgument =
+        std::strchr(argv[1], '/') ? std::string(argv[1]) : "./" + std::string(argv[1]);
+    platform::Environment environment = platform::Environment::fromProcess(saverArgument.c_str());
     const std::string saver = saverBehindHackLink(environment.programPath);
     if (saver != environment.programPath) {
         std::cout << "XScreenSaver's link " << environment.programPath << " leads to the saver "
