@@ -10,5 +10,8 @@ build_dir=${BUILD_DIR:-build}
 BUILD_DIR=$build_dir bash scripts/build.sh -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_SKIP_INSTALL_RPATH=ON "$@"
 rm -f "$build_dir"/imagesaver_*.deb
-(cd "$build_dir" && cpack -G DEB >/dev/null)
+if ! (cd "$build_dir" && cpack -G DEB >cpack.log 2>&1); then
+  cat "$build_dir/cpack.log" >&2
+  exit 1
+fi
 ls "$build_dir"/imagesaver_*_*.deb

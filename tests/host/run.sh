@@ -110,7 +110,7 @@ stop_pid "$mate_pid"
 start_as_user "$shots/mate-preferences.log" mate-screensaver-preferences
 preferences_pid=$last_pid
 check "the preferences' preview runs the saver" wait_saver "$saver -root" 20
-check "the preview shows the saver's pictures" wait_pictures mate-preferences.png 20 20000
+check "the preview shows the saver's pictures" wait_pictures mate-preferences.png 20
 stop_pid "$preferences_pid"
 check "closed, the preview's saver ends within 3 s" wait_gone 3 "$saver_pid"
 stop_pid "$wm_pid"
