@@ -5,10 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
-# The packaged programs live in /usr, where the system's library search finds the decoder
-# library; no library search path of their own is installed.
-BUILD_DIR=$build_dir bash scripts/build.sh -DCMAKE_INSTALL_PREFIX=/usr \
-  -DCMAKE_SKIP_INSTALL_RPATH=ON "$@"
+BUILD_DIR=$build_dir bash scripts/build.sh -DCMAKE_INSTALL_PREFIX=/usr "$@"
 rm -f "$build_dir"/imagesaver_*.deb
 if ! (cd "$build_dir" && cpack -G DEB >cpack.log 2>&1); then
   cat "$build_dir/cpack.log" >&2
