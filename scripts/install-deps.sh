@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, run and test.
+# Installs every Debian package the project needs to build, run and test. With "host" also
+# what the host tests (tests/host/run.sh) need: the screensaver hosts (XScreenSaver,
+# xsecurelock, MATE's screensaver with a window manager and D-Bus), sway with XWayland,
+# swayidle, grim and wtype for the Wayland recipe, and lintian for the package.
 # Idempotent: packages already present are not touched, and the package lists
 # are refreshed only when something is missing.
 set -euo pipefail
@@ -20,6 +23,10 @@ packages=(
   gstreamer1.0-plugins-bad gstreamer1.0-pulseaudio gstreamer1.0-alsa fluid-soundfont-gm
   lame sox pulseaudio pulseaudio-utils
 )
+if [ "${1:-}" = host ]; then
+  packages+=(xscreensaver xsecurelock mate-screensaver openbox dbus dbus-x11 sway swayidle grim
+    wtype xwayland lintian)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,5 @@
 // The saver program: hands the process to the program entry with the real services.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     platform::setProcessEnvironment(
         platform::Environment::fromProcess(argc > 0 ? argv[0] : nullptr));
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (app::AsksForHelp(args)) {
+        std::fputs(app::kSaverUsage, stdout);
+        return 0;
+    }
 
     app::ProgramServices services;
     services.loadAllSettings = [] { settings::LoadAllSettings(); };

@@ -12,14 +12,14 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* to = stderr, int exitCode = 2) {
+    std::fprintf(to,
                  "usage: imagesaver-make [--copy] [--force] [--xscreensaver] NAME FOLDER\n"
                  "  Makes the saver NAME of the pictures and music in FOLDER: FOLDER/NAME (a link\n"
                  "  to the saver program, or a copy with --copy) and its settings file\n"
                  "  FOLDER/NAME.002. --force replaces a saver of that name. --xscreensaver makes\n"
                  "  it the saver that XScreenSaver's \"Image Saver\" runs.\n");
-    return 2;
+    return exitCode;
 }
 
 // The saver program: beside this tool.
@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     bool forXScreenSaver = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--copy") == 0) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            return usage(stdout, 0);
+        } else if (std::strcmp(argv[i], "--copy") == 0) {
             request.copyProgram = true;
         } else if (std::strcmp(argv[i], "--force") == 0) {
             request.replace = true;

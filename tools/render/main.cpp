@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = render::parseRenderOptions(args, error);
     if (!options) return fail(error);
+    if (options->help) {
+        std::printf("%s\n", render::kRenderUsage);
+        return 0;
+    }
 
     // Labels on contact sheets need fonts, which need a GUI application; no screen is needed.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

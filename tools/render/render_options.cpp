@@ -27,6 +27,11 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
     bool haveStyle = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        if (name == "--help" || name == "-h") {
+            RenderOptions help;
+            help.help = true;
+            return help;
+        }
         if (i + 1 >= args.size()) {
             error = "missing value after " + name;
             return std::nullopt;

@@ -18,9 +18,11 @@ struct RenderOptions {
     std::uint32_t seed = 1;
     std::string out;    // frame files, "%d" standing for the progress
     std::string sheet;  // contact sheet instead of frames
+    bool help = false;  // "--help" or "-h": the usage, nothing else
 };
 
-// Reads the arguments (without the program name). On failure returns nothing and puts a
+// Reads the arguments (without the program name); "--help" or "-h" where an option name stands
+// asks for the usage and nothing else. On failure returns nothing and puts a
 // one-line reason in `error`.
 std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args,
                                                 std::string& error);

@@ -17,11 +17,11 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* to = stderr, int exitCode = 2) {
+    std::fprintf(to,
                  "usage: imagesaver-soak [--transitions N] [--warm-up N] [--seed S] "
                  "[--pictures N] [--rss-growth-mb M] [--report-every N]\n");
-    return 2;
+    return exitCode;
 }
 
 bool parseNumber(const char* text, long long low, long long high, long long& value) {
@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
         auto number = [&](long long low, long long high) {
             return i + 1 < argc && parseNumber(argv[++i], low, high, value);
         };
-        if (arg == "--report-every" && number(1, 100000000)) {
+        if (arg == "--help" || arg == "-h") {
+            return usage(stdout, 0);
+        } else if (arg == "--report-every" && number(1, 100000000)) {
             options.reportEvery = int(value);
         } else if (arg == "--transitions" && number(1, 100000000)) {
             options.transitions = int(value);
