@@ -39,7 +39,9 @@
 #include "settings/saver_fixture.h"
 #include "settings/saver_setting.h"
 #include "settings/setting_keys.h"
+#include "settings/saver_code_page.h"
 #include "settings/settings_file.h"
+#include "support/iconv_text.h"
 
 namespace dialog {
 namespace {
@@ -586,6 +588,42 @@ TEST_F(ConfigFormTest, RunSettingsDialogReturnsWhenOkSaved) {
     EXPECT_EQ(RunSettingsDialog(), QDialog::Accepted);
     EXPECT_EQ(settings::ProfileFile(settings::SettingsFileName).readValue("Set", "FlashQuality"),
               "1");
+}
+
+// A saver written on Windows in Shift-JIS: the dialog shows its texts in Japanese, and OK
+// writes the file back in Shift-JIS, every line it does not change as it was.
+TEST_F(ConfigFormTest, ShowsAndWritesASaverInItsCodePage) {
+    const std::string original = iconv_text::converted(
+        "[Set]\r\nScrName=東京の夜景\r\nAuthor=山田 太郎\r\nImageInterval=5\r\n"
+        "nagText=またね\r\nBack_Image_Filename=背景.jpg\r\n[Caption]\r\n"
+        "FontName=ＭＳ ゴシック\r\n[captions]\r\n東京.jpg=東京タワー\r\n",
+        "CP932");
+    writeSettings(original);
+    open();
+    EXPECT_EQ(settings::SaverCodePage, 932);
+    EXPECT_EQ(child<QLabel>("title_label")->text(), "東京の夜景");
+    EXPECT_EQ(child<QLabel>("AuthorLabel")->text(), "山田 太郎");
+    if (const char* shots = std::getenv("IMAGESAVER_DIALOG_SHOTS")) {
+        form->grab().toImage().save(QString("%1/dialog-shift-jis.png").arg(shots));
+    }
+    typeInto("IntervalEdit", "45");
+    pressOk();
+    ASSERT_EQ(form->result(), QDialog::Accepted);
+
+    const std::string written = readSettings();
+    const std::string text = iconv_text::converted(written, "UTF-8", "CP932");
+    for (const char* line :
+         {"ScrName=東京の夜景\r\n", "Author=山田 太郎\r\n", "ImageInterval=45\r\n",
+          "nagText=またね\r\n", "FontName=ＭＳ ゴシック\r\n", "東京.jpg=東京タワー\r\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    // The background picture, completed with the data folder, in Shift-JIS too.
+    EXPECT_NE(text.find("Back_Image_Filename=" + dataFile("背景.jpg") + "\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(written.starts_with(iconv_text::converted("[Set]\r\nScrName=東京の夜景\r\n"
+                                                          "Author=山田 太郎\r\n",
+                                                          "CP932")));
 }
 
 // Every caption fits its control in the dialog's font, and no control leaves its page.

@@ -159,6 +159,10 @@ TEST_F(CodePageTest, TheSettingNamesTheCodePageAndUtf8AndLatin1BytesHold) {
     writeSettings("[Pictures]\ncaf\xE9.jpg=1\n");
     settings::LoadAllSettings();
     EXPECT_EQ(SaverSetting.Pictures, settings::StringList{temp / "saver/caf\xE9.jpg"});
+    // Shown, a name from the disk is UTF-8 when it is, else read in the saver's code page.
+    settings::SaverCodePage = 1252;
+    EXPECT_EQ(settings::FileNameText("caf\xE9"), "café");
+    EXPECT_EQ(settings::FileNameText("東京"), "東京");
 }
 
 TEST_F(CodePageTest, AUtf16FileIsReadAndWrittenBackInUtf16WithItsMarkAndLineEnds) {
