@@ -41,7 +41,7 @@ void registerWindowsFonts() {
 QFont qtFont(const FontSpec& spec) {
     registerWindowsFonts();
     QFont font;
-    font.setFamilies({QString::fromStdString(spec.family), toQString(kColorEmojiFace)});
+    font.setFamilies({QString::fromStdString(spec.family)});
     // Windows sizes a font of n points on a 96-dpi screen at an em height of
     // MulDiv(n, 96, 72) pixels; a size of 0 or less falls back to the default 8 points.
     const int points = spec.sizePoints > 0 ? spec.sizePoints : 8;
@@ -63,10 +63,12 @@ QFont qtFont(const FontSpec& spec) {
             QStringList faces;
             for (std::string_view face : substitutes)
                 faces << toQString(face);
-            faces << toQString(kColorEmojiFace);
             font.setFamilies(faces);
         }
     }
+    // Emoji the face lacks come from the colour emoji face. It follows the face matched so far,
+    // so that it never stands in for a family that is not installed.
+    font.setFamilies({QFontInfo(font).family(), toQString(kColorEmojiFace)});
     return font;
 }
 
