@@ -626,6 +626,37 @@ TEST_F(ConfigFormTest, ShowsAndWritesASaverInItsCodePage) {
                                                           "CP932")));
 }
 
+// A settings file that Notepad saved as "Unicode": OK writes it back in UTF-16LE with its mark
+// and CRLF line ends, never appending 8-bit lines to it.
+TEST_F(ConfigFormTest, OkWritesAUtf16FileBackInUtf16) {
+    const std::string text =
+        "\xEF\xBB\xBF[Set]\r\nScrName=Zürich bei Nacht\r\nAuthor=Zoë\r\nImageInterval=5\r\n"
+        "MyOwnKey=東京\r\n[captions]\r\na.jpg=Grüße 🎉\r\n";
+    const std::string original = iconv_text::converted(text, "UTF-16LE");
+    writeSettings(original);
+    open();
+    EXPECT_EQ(child<QLabel>("title_label")->text(), "Zürich bei Nacht");
+    EXPECT_EQ(child<QLabel>("AuthorLabel")->text(), "Zoë");
+    typeInto("IntervalEdit", "45");
+    pressOk();
+    ASSERT_EQ(form->result(), QDialog::Accepted);
+
+    const std::string written = readSettings();
+    ASSERT_TRUE(written.starts_with("\xFF\xFE"));
+    const std::string back = iconv_text::converted(written, "UTF-8", "UTF-16LE");
+    std::string expectedStart = text;
+    expectedStart.replace(expectedStart.find("ImageInterval=5"), 15, "ImageInterval=45");
+    const std::size_t setEnd = expectedStart.find("MyOwnKey");
+    EXPECT_TRUE(back.starts_with(expectedStart.substr(0, setEnd))) << back;
+    EXPECT_NE(back.find("MyOwnKey=東京\r\n"), std::string::npos);
+    EXPECT_NE(back.find("[captions]\r\na.jpg=Grüße 🎉\r\n"), std::string::npos);
+    EXPECT_NE(back.find("FlashQuality=1\r\n"), std::string::npos);
+    std::size_t bare = 0;
+    for (std::size_t at = back.find('\n'); at != std::string::npos; at = back.find('\n', at + 1))
+        bare += back[at - 1] != '\r' ? 1 : 0;
+    EXPECT_EQ(bare, 0u) << "every line ends with CRLF";
+}
+
 // Every caption fits its control in the dialog's font, and no control leaves its page.
 TEST_F(ConfigFormTest, EveryPageShowsItsControlsWhole) {
     writeSettings(kSettings);
