@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "platform/ascii_case.h"
-#include "settings/profile_encoding.h"
 #include "settings/integer_text.h"
+#include "settings/profile_encoding.h"
 
 namespace settings {
 namespace {
@@ -255,11 +255,6 @@ bool ProfileFile::writeString(std::string_view section, std::string_view key,
                               std::string_view value) {
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         return false;
-    refresh();
-    if (!ProfileCanHold(m_encoding, section) || !ProfileCanHold(m_encoding, key) ||
-        !ProfileCanHold(m_encoding, value)) {
-        return false;
-    }
     const LineShape keyShape = shapeOf(key);
     if (keyShape.kind != LineShape::Kind::Key || keyShape.equals != std::string_view::npos) {
         return false;
@@ -267,6 +262,10 @@ bool ProfileFile::writeString(std::string_view section, std::string_view key,
     refresh();
     if (m_unreadable)
         return false;
+    if (!ProfileCanHold(m_encoding, section) || !ProfileCanHold(m_encoding, key) ||
+        !ProfileCanHold(m_encoding, value)) {
+        return false;
+    }
 
     const auto sectionIt = m_sections.find(platform::lowerAscii(section));
     if (sectionIt == m_sections.end()) {
