@@ -14,7 +14,8 @@ packages=(
   qt6-image-formats-plugins qt6-qpa-plugins
   libjpeg62-turbo-dev
   fonts-liberation2 fonts-croscore fonts-dejavu-core fonts-comic-neue fonts-wine
-  fonts-droid-fallback
+  fonts-droid-fallback fonts-noto-color-emoji
+  libuchardet-dev
   clang-14 libclang-rt-14-dev
   libxcb1-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick

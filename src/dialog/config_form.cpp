@@ -15,6 +15,7 @@
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_text_renderer.h"
 #include "settings/folders.h"
+#include "settings/saver_code_page.h"
 #include "settings/saver_setting.h"
 #include "settings/settings_file.h"
 #include "ui_config_form.h"
@@ -141,7 +142,7 @@ void TDistributeConfigForm::makeLink(QLabel* label, const std::string& target) {
 
 void TDistributeConfigForm::FormShow() {
     const std::string readmePath = settings::DataFolder + std::string(kReadmeName);
-    const ReadmeText readme = LoadReadme(readmePath);
+    const ReadmeText readme = LoadReadme(readmePath, kMaxReadmeBytes, settings::SaverCodePage);
     ui->memo1->setPlainText(QString::fromUtf8(readme.utf8.data(), qsizetype(readme.utf8.size())));
     applyView(FormShowView(settings::SaverSetting, !ui->memo1->document()->isEmpty()));
 

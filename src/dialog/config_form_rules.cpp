@@ -5,6 +5,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/code_pages.h"
+#include "settings/saver_code_page.h"
 #include "settings/shared_routines.h"
 
 namespace dialog {
@@ -105,15 +106,18 @@ LinkText WebsiteLink(std::string_view website) {
 
 FormView FormShowView(const settings::TSaverSetting& setting, bool readmeHasText) {
     FormView view;
-    view.title = setting.ScrName;
-    view.author = {setting.Author, {}};
-    view.website = WebsiteLink(setting.Website);
-    const bool hasWebsite = !setting.Website.empty();
-    const bool hasEmail = !setting.ScrEmail.empty();
+    // The saver's text in its own code page, shown as UTF-8.
+    const std::string website = settings::SaverTextToUtf8(setting.Website);
+    const std::string email = settings::SaverTextToUtf8(setting.ScrEmail);
+    view.title = settings::SaverTextToUtf8(setting.ScrName);
+    view.author = {settings::SaverTextToUtf8(setting.Author), {}};
+    view.website = WebsiteLink(website);
+    const bool hasWebsite = !website.empty();
+    const bool hasEmail = !email.empty();
     if (hasEmail && hasWebsite) {
-        view.author.target = mailTarget(setting.ScrEmail);
+        view.author.target = mailTarget(email);
     } else if (hasEmail) {
-        view.website = {setting.ScrEmail, mailTarget(setting.ScrEmail)};
+        view.website = {email, mailTarget(email)};
     } else if (!hasWebsite) {
         view.authorOnWebsiteLine = true;
     }

@@ -38,7 +38,7 @@ bool looksLikeText(std::string_view bytes) {
 
 }  // namespace
 
-ReadmeText DecodeReadme(std::string_view bytes) {
+ReadmeText DecodeReadme(std::string_view bytes, int codePage) {
     using Source = ReadmeText::Source;
     const bool littleEndian = bytes.starts_with(kUtf16LeMark);
     if (littleEndian || bytes.starts_with(kUtf16BeMark)) {
@@ -53,17 +53,21 @@ ReadmeText DecodeReadme(std::string_view bytes) {
         return notText();
     if (platform::isValidUtf8(bytes))
         return {Source::Utf8, std::string(bytes)};
+    if (codePage != 0 && codePage != platform::kUtf8CodePage) {
+        if (std::optional<std::string> text = platform::codePageToUtf8(bytes, codePage))
+            return {Source::SaverCodePage, std::move(*text)};
+    }
     if (std::optional<std::string> text = platform::gbkToUtf8(bytes))
         return {Source::Gbk, std::move(*text)};
     return {Source::Cp1252, platform::cp1252ToUtf8(bytes)};
 }
 
-ReadmeText LoadReadme(const std::string& path, std::size_t maxBytes) {
+ReadmeText LoadReadme(const std::string& path, std::size_t maxBytes, int codePage) {
     using Status = platform::BoundedFileContents::Status;
     const platform::BoundedFileContents file = platform::readRegularFile(path, maxBytes);
     switch (file.status) {
         case Status::Read:
-            return DecodeReadme(file.bytes);
+            return DecodeReadme(file.bytes, codePage);
         case Status::Missing:
             return {};
         case Status::NotRegular:

@@ -1,9 +1,14 @@
 #include "platform/code_pages.h"
 
 #include <iconv.h>
+#include <uchardet/uchardet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
+
+#include "platform/ascii_case.h"
 
 namespace platform {
 namespace {
@@ -50,6 +55,123 @@ private:
     iconv_t m_cd;
 };
 
+// `bytes` from one iconv encoding into another; nothing when a sequence is invalid, incomplete
+// or has no equivalent.
+std::optional<std::string> convert(const char* to, const char* from, std::string_view bytes) {
+    Converter converter(to, from);
+    if (!converter.valid())
+        return std::nullopt;
+    std::string out(bytes.size() * 2 + 8, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    while (inLeft > 0) {
+        const std::size_t done = ::iconv(converter.get(), &in, &inLeft, &outPtr, &outLeft);
+        if (done != std::size_t(-1)) {
+            // glibc counts characters it replaced instead of refusing them: no exact match.
+            if (done > 0)
+                return std::nullopt;
+            continue;
+        }
+        if (errno != E2BIG)
+            return std::nullopt;  // EILSEQ or an incomplete last character
+        const std::size_t used = std::size_t(outPtr - out.data());
+        out.resize(out.size() * 2);
+        outPtr = out.data() + used;
+        outLeft = out.size() - used;
+    }
+    out.resize(std::size_t(outPtr - out.data()));
+    return out;
+}
+
+struct CodePageInfo {
+    int number;
+    const char* iconvName;
+    const char* script;
+};
+
+// The Windows ANSI code pages, and UTF-8.
+constexpr CodePageInfo kCodePages[] = {
+    {874, "CP874", "Thai"},
+    {932, "CP932", "Japanese, Shift-JIS"},
+    {936, "GBK", "Simplified Chinese, GBK"},
+    {949, "CP949", "Korean"},
+    {950, "BIG5", "Traditional Chinese, Big5"},
+    {1250, "CP1250", "Central European"},
+    {1251, "CP1251", "Cyrillic"},
+    {1252, "CP1252", "Western European"},
+    {1253, "CP1253", "Greek"},
+    {1254, "CP1254", "Turkish"},
+    {1255, "CP1255", "Hebrew"},
+    {1256, "CP1256", "Arabic"},
+    {1257, "CP1257", "Baltic"},
+    {1258, "CP1258", "Vietnamese"},
+    {kUtf8CodePage, "UTF-8", nullptr},
+};
+
+const CodePageInfo* codePageInfo(int number) {
+    for (const CodePageInfo& info : kCodePages) {
+        if (info.number == number)
+            return &info;
+    }
+    return nullptr;
+}
+
+// Charset names (as detectors and people write them, in lower case) of other encodings of a
+// script, and the Windows code page that a file of that script written on Windows is in.
+constexpr std::pair<std::string_view, int> kCharsetNames[] = {
+    {"utf-8", kUtf8CodePage},  {"utf8", kUtf8CodePage},   {"shift_jis", 932},
+    {"shift-jis", 932},        {"sjis", 932},             {"windows-31j", 932},
+    {"ms_kanji", 932},         {"gbk", 936},              {"gb2312", 936},
+    {"gb18030", 936},          {"euc-cn", 936},           {"big5", 950},
+    {"big-5", 950},            {"euc-kr", 949},           {"uhc", 949},
+    {"tis-620", 874},          {"iso-8859-11", 874},      {"ascii", 1252},
+    {"us-ascii", 1252},        {"iso-8859-1", 1252},      {"iso-8859-15", 1252},
+    {"latin1", 1252},          {"iso-8859-2", 1250},      {"ibm852", 1250},
+    {"mac-centraleurope", 1250}, {"iso-8859-5", 1251},    {"koi8-r", 1251},
+    {"koi8-u", 1251},          {"ibm866", 1251},          {"ibm855", 1251},
+    {"mac-cyrillic", 1251},    {"maccyrillic", 1251},     {"iso-8859-7", 1253},
+    {"iso-8859-9", 1254},      {"iso-8859-8", 1255},      {"iso-8859-6", 1256},
+    {"iso-8859-13", 1257},     {"iso-8859-4", 1257},
+};
+
+// Code points of UTF-8 text; nothing when it is not valid UTF-8.
+std::optional<std::u32string> codePointsOf(std::string_view utf8) {
+    if (!isValidUtf8(utf8))
+        return std::nullopt;
+    std::u32string points;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = std::uint8_t(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (std::uint8_t(utf8[i + k]) & 0x3F);
+        points += c;
+        i += length;
+    }
+    return points;
+}
+
+std::optional<std::string> utf8ToCp1252(std::string_view utf8) {
+    const std::optional<std::u32string> points = codePointsOf(utf8);
+    if (!points)
+        return std::nullopt;
+    std::string out;
+    out.reserve(points->size());
+    for (const char32_t c : *points) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) ||
+            (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] == 0)) {
+            out += char(c);
+            continue;
+        }
+        const auto* found = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
+        if (found == std::end(kCp1252High))
+            return std::nullopt;
+        out += char(0x80 + (found - std::begin(kCp1252High)));
+    }
+    return out;
+}
+
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
@@ -88,27 +210,7 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 std::optional<std::string> gbkToUtf8(std::string_view bytes) {
-    Converter converter("UTF-8", "GBK");
-    if (!converter.valid())
-        return std::nullopt;
-    // Every GBK character of one or two bytes becomes at most three bytes of UTF-8.
-    std::string out(bytes.size() * 3 / 2 + 4, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (::iconv(converter.get(), &in, &inLeft, &outPtr, &outLeft) != std::size_t(-1))
-            continue;
-        if (errno != E2BIG)
-            return std::nullopt;  // EILSEQ or an incomplete last character
-        const std::size_t used = std::size_t(outPtr - out.data());
-        out.resize(out.size() * 2);
-        outPtr = out.data() + used;
-        outLeft = out.size() - used;
-    }
-    out.resize(std::size_t(outPtr - out.data()));
-    return out;
+    return convert("UTF-8", "GBK", bytes);
 }
 
 std::string cp1252ToUtf8(std::string_view bytes) {
@@ -152,6 +254,93 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         }
     }
     return out;
+}
+
+std::optional<std::string> utf8ToUtf16le(std::string_view utf8) {
+    const std::optional<std::u32string> points = codePointsOf(utf8);
+    if (!points)
+        return std::nullopt;
+    std::string out;
+    out.reserve(points->size() * 2);
+    const auto put = [&out](char32_t unit) {
+        out += char(unit & 0xFF);
+        out += char(unit >> 8);
+    };
+    for (const char32_t c : *points) {
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> codePageToUtf8(std::string_view bytes, int codePage) {
+    if (codePage == kUtf8CodePage)
+        return isValidUtf8(bytes) ? std::optional<std::string>(bytes) : std::nullopt;
+    if (codePage == 1252)
+        return cp1252ToUtf8(bytes);
+    const CodePageInfo* info = codePageInfo(codePage);
+    if (!info)
+        return std::nullopt;
+    return convert("UTF-8", info->iconvName, bytes);
+}
+
+std::optional<std::string> utf8ToCodePage(std::string_view utf8, int codePage) {
+    if (codePage == kUtf8CodePage)
+        return isValidUtf8(utf8) ? std::optional<std::string>(utf8) : std::nullopt;
+    if (codePage == 1252)
+        return utf8ToCp1252(utf8);
+    const CodePageInfo* info = codePageInfo(codePage);
+    if (!info || !isValidUtf8(utf8))
+        return std::nullopt;
+    return convert(info->iconvName, "UTF-8", utf8);
+}
+
+std::optional<int> codePageNamed(std::string_view name) {
+    const std::string lower = lowerAscii(name);
+    std::string_view number = lower;
+    for (std::string_view prefix : {"windows-", "cp"}) {
+        if (number.starts_with(prefix)) {
+            number.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    if (!number.empty() && number.size() <= 5 &&
+        std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const int value = std::stoi(std::string(number));
+        if (codePageInfo(value))
+            return value;
+        return std::nullopt;
+    }
+    for (const auto& [charset, codePage] : kCharsetNames) {
+        if (charset == lower)
+            return codePage;
+    }
+    return std::nullopt;
+}
+
+std::string codePageTitle(int codePage) {
+    const CodePageInfo* info = codePageInfo(codePage);
+    if (codePage == kUtf8CodePage)
+        return "UTF-8";
+    if (!info)
+        return std::to_string(codePage);
+    return std::to_string(codePage) + " (" + info->script + ")";
+}
+
+std::string detectCharset(std::string_view bytes) {
+    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
+        uchardet_new(), &uchardet_delete);
+    if (!detector)
+        return {};
+    if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0)
+        return {};
+    uchardet_data_end(detector.get());
+    const char* charset = uchardet_get_charset(detector.get());
+    return charset ? std::string(charset) : std::string();
 }
 
 }  // namespace platform

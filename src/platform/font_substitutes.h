@@ -15,6 +15,10 @@ struct FontSubstitution {
     std::span<const std::string_view> substitutes;
 };
 
+// The face that draws emoji in colour, after the caption's own faces (fonts-noto-color-emoji):
+// without it they come out as empty boxes or in one colour.
+inline constexpr std::string_view kColorEmojiFace = "Noto Color Emoji";
+
 // The whole table.
 std::span<const FontSubstitution> fontSubstitutions();
 

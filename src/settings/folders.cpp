@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
+#include "settings/saver_code_page.h"
 #include "settings/saver_setting.h"
 #include "settings/shared_routines.h"
 
@@ -71,12 +72,13 @@ void InitFolders() {
     }
     ExeFolder = GetExeFolder();
     // Linux has no short 8.3 names: the name started under is the long one.
-    SaverName = NativeNameWithoutExt(platform::processEnvironment().programPath);
+    SaverName = SaverNameOf(platform::processEnvironment().programPath);
     SettingsFileName = ExeFolder + SaverName + ".002";
     DataFolder = ChooseDataFolder().folder;
     SaverSetting.TempImageFile = ExeFolder + "tempimagefile";
     if (!SettingsFile)
         SettingsFile = std::make_unique<ProfileFile>(SettingsFileName);
+    SaverCodePage = ChooseCodePage(*SettingsFile).codePage;
 }
 
 }  // namespace settings

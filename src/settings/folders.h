@@ -6,7 +6,7 @@ namespace settings {
 
 // Where this saver lies and what it is called, settled by InitFolders. Folders end with '/'.
 extern std::string ExeFolder;         // folder the program was started from
-extern std::string SaverName;         // the program's name without folder and extension
+extern std::string SaverName;         // the name of the program or link, less ".scr"
 extern std::string SettingsFileName;  // ExeFolder + SaverName + ".002"
 extern std::string DataFolder;        // holds "readme.txt", "sample/" and "background/"
 
@@ -26,7 +26,8 @@ struct DataFolderChoice {
 DataFolderChoice ChooseDataFolder();
 
 // Empties the five lists of SaverSetting, settles the values above and
-// SaverSetting.TempImageFile, and opens SettingsFile unless it is open already.
+// SaverSetting.TempImageFile, opens SettingsFile unless it is open already, and settles
+// SaverCodePage from it.
 //
 // The data folder comes from the registry's local-machine keys "Software\Vantuware\" +
 // SaverName, else "Software\Vantuware\VantuPro": the default string value of the first key

@@ -4,10 +4,12 @@
 #include <unordered_set>
 
 #include "platform/ascii_case.h"
+#include "platform/code_pages.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "settings/folders.h"
 #include "settings/profile_file.h"
+#include "settings/saver_code_page.h"
 #include "settings/shared_routines.h"
 
 namespace settings {
@@ -33,12 +35,11 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-bool ResolveMediaEntry(std::string& entry) {
-    entry = replaceAll(entry, "**", "=");
-    if (entry.empty())
-        return false;
-    if (entry.find("://") != std::string::npos)
-        return true;
+namespace {
+
+// Rules 4 to 8 on one spelling of the entry: a folder, a resource, or a file where the entry
+// says, beside the saver or in the sample folder.
+bool resolveOnDisk(std::string& entry) {
     // Relative names as the Windows authoring tool writes them: "pictures\holiday\".
     if (startsWith(entry, kResourcePrefix)) {
         entry = std::string(kResourcePrefix) +
@@ -67,6 +68,30 @@ bool ResolveMediaEntry(std::string& entry) {
             return true;
         }
     }
+    return false;
+}
+
+}  // namespace
+
+bool ResolveMediaEntry(std::string& entry) {
+    entry = replaceAll(entry, "**", "=");
+    if (entry.empty())
+        return false;
+    if (entry.find("://") != std::string::npos)
+        return true;
+    std::string bytes = entry;
+    if (resolveOnDisk(bytes)) {
+        entry = std::move(bytes);
+        return true;
+    }
+    // Linux names files in UTF-8 (as unzip and copying leave them): an entry written in the
+    // saver's code page names such a file by its text.
+    if (std::optional<std::string> text = platform::codePageToUtf8(entry, SaverCodePage);
+        text && *text != entry && resolveOnDisk(*text)) {
+        entry = std::move(*text);
+        return true;
+    }
+    entry = std::move(bytes);
     return false;
 }
 

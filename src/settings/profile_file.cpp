@@ -4,13 +4,13 @@
 
 #include "platform/ascii_case.h"
 #include "settings/integer_text.h"
+#include "settings/profile_encoding.h"
 
 namespace settings {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kLf = "\n";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\x1A';
@@ -95,15 +95,18 @@ void ProfileFile::load() const {
     m_unreadable = file.status == platform::FileContents::Status::Unreadable;
     m_stamp = file.status == platform::FileContents::Status::Read ? file.stamp
                                                                   : platform::fileStamp(m_fileName);
-    m_byteOrderMark.clear();
+    m_encoding = ProfileEncoding::Bytes;
     m_newline = kLf;
     m_lines.clear();
 
-    std::string_view bytes = file.bytes;
-    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        m_byteOrderMark = kByteOrderMark;
-        bytes.remove_prefix(kByteOrderMark.size());
+    const std::optional<DecodedProfile> decoded = DecodeProfile(file.bytes);
+    if (!decoded) {
+        m_unreadable = true;
+        buildIndex();
+        return;
     }
+    m_encoding = decoded->encoding;
+    const std::string_view bytes = decoded->text;
     bool endingSeen = false;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
@@ -223,6 +226,25 @@ std::vector<std::string> ProfileFile::readSectionKeys(std::string_view section) 
     return names;
 }
 
+std::string ProfileFile::joinedLines() const {
+    std::string text;
+    for (const Line& line : m_lines) {
+        text += line.text;
+        text += line.ending;
+    }
+    return text;
+}
+
+std::string ProfileFile::text() const {
+    refresh();
+    return joinedLines();
+}
+
+ProfileEncoding ProfileFile::encoding() const {
+    refresh();
+    return m_encoding;
+}
+
 void ProfileFile::appendLine(std::string text) {
     if (!m_lines.empty() && m_lines.back().ending.empty())
         m_lines.back().ending = m_newline;
@@ -240,6 +262,10 @@ bool ProfileFile::writeString(std::string_view section, std::string_view key,
     refresh();
     if (m_unreadable)
         return false;
+    if (!ProfileCanHold(m_encoding, section) || !ProfileCanHold(m_encoding, key) ||
+        !ProfileCanHold(m_encoding, value)) {
+        return false;
+    }
 
     const auto sectionIt = m_sections.find(platform::lowerAscii(section));
     if (sectionIt == m_sections.end()) {
@@ -284,12 +310,8 @@ bool ProfileFile::writeBool(std::string_view section, std::string_view key, bool
 bool ProfileFile::flush() {
     if (!m_dirty)
         return true;
-    std::string contents = m_byteOrderMark;
-    for (const Line& line : m_lines) {
-        contents += line.text;
-        contents += line.ending;
-    }
-    if (!platform::replaceFile(m_fileName, contents))
+    const std::optional<std::string> contents = EncodeProfile(m_encoding, joinedLines());
+    if (!contents || !platform::replaceFile(m_fileName, *contents))
         return false;
     m_dirty = false;
     m_unreadable = false;

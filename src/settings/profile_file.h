@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "settings/profile_encoding.h"
 
 namespace settings {
 
@@ -34,7 +35,9 @@ namespace settings {
 // updated key keeps its line and the text before its value; a new key goes after the last key
 // of its section; a new section goes at the end of the file. New lines take the ending of the
 // file's first line (LF for a new file). A UTF-8 byte-order mark is skipped when reading and
-// kept when writing.
+// kept when writing. A UTF-16LE file (with its byte-order mark) is read as UTF-8 lines and
+// written back in UTF-16LE; text that is no valid UTF-8 is refused for it, so that a file never
+// holds two encodings (see profile_encoding.h).
 //
 // The file is read when first needed and again whenever it changed on disk, unless writes are
 // pending. Writes stay in memory until flush(), which replaces the file in one step, so the
@@ -73,6 +76,10 @@ public:
     // Writes the pending changes; true when there were none or the file was replaced.
     bool flush();
 
+    // The file's text as the lines hold it (UTF-8 for a UTF-16LE file), and how it is stored.
+    std::string text() const;
+    ProfileEncoding encoding() const;
+
 private:
     struct Line {
         std::string text;         // without its line ending
@@ -91,12 +98,13 @@ private:
     const Section* findSection(std::string_view section) const;
     std::optional<std::size_t> findKey(std::string_view section, std::string_view key) const;
     void appendLine(std::string text);
+    std::string joinedLines() const;
 
     std::string m_fileName;
     mutable bool m_loaded = false;
     mutable bool m_unreadable = false;
     mutable platform::FileStamp m_stamp;
-    mutable std::string m_byteOrderMark;
+    mutable ProfileEncoding m_encoding = ProfileEncoding::Bytes;
     mutable std::string_view m_newline = "\n";
     mutable std::vector<Line> m_lines;
     mutable std::unordered_map<std::string, Section> m_sections;  // by folded name

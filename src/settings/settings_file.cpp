@@ -4,6 +4,7 @@
 #include "raster/random.h"
 #include "settings/folders.h"
 #include "settings/media_lists.h"
+#include "settings/saver_code_page.h"
 #include "settings/saver_setting.h"
 #include "settings/setting_keys.h"
 
@@ -44,11 +45,14 @@ void ReadSettings() {
     // Before InitFolders there is no file: every key takes its default.
     static const ProfileFile noFile{std::string()};
     const ProfileFile& file = SettingsFile ? *SettingsFile : noFile;
+    // The record keeps the file's text, which OK writes back: the data folder joins it in the
+    // file's code page (as it stands when the code page lacks one of its characters).
+    const std::string dataFolder = SaverTextFromUtf8(DataFolder).value_or(DataFolder);
     for (const SettingKey& key : SettingKeys())
-        ReadSettingKey(file, key, DataFolder, SaverSetting);
+        ReadSettingKey(file, key, dataFolder, SaverSetting);
     std::string& background = SaverSetting.Back_Image_Filename;
     if (!background.empty() && !isFullPath(background))
-        background = DataFolder + platform::nativeRelativeName(background);
+        background = dataFolder + platform::nativeRelativeName(background);
 }
 
 bool SaveSettings() {

@@ -78,9 +78,17 @@ std::string NameWithoutExt(std::string_view path) {
     return cutAtExtension(platform::fileNamePart(path));
 }
 
-std::string NativeNameWithoutExt(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return cutAtExtension(slash == std::string_view::npos ? path : path.substr(slash + 1));
+std::string SaverNameOf(std::string_view programPath) {
+    const std::size_t slash = programPath.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? programPath
+                                                            : programPath.substr(slash + 1);
+    constexpr std::string_view kWindowsExtension = ".scr";
+    if (name.size() > kWindowsExtension.size() &&
+        platform::lowerAscii(name.substr(name.size() - kWindowsExtension.size())) ==
+            kWindowsExtension) {
+        name.remove_suffix(kWindowsExtension.size());
+    }
+    return std::string(name);
 }
 
 }  // namespace settings

@@ -28,8 +28,11 @@ std::string StripChars(std::string_view text, std::string_view set);
 // occurrence of its extension's text (from its last '.' on, compared as it is): "pic.scr.scr"
 // gives "pic", "readme" stays "readme".
 std::string NameWithoutExt(std::string_view path);
-// NameWithoutExt of a native path, such as the program's own: its name starts after the last
-// '/' only, so "bin/my:saver" is "my:saver".
-std::string NativeNameWithoutExt(std::string_view path);
+// The saver's name from the native path it was started under: the whole name of the program
+// or link (after the last '/' only, so "bin/my:saver" is "my:saver"), less a final ".scr" in
+// any case, which a saver brought from Windows still carries. "Trip.2024" and "Mr. Smith"
+// stay whole; "Old.SCR" is "Old". The program, the doctor and the maker all name the settings
+// file after it.
+std::string SaverNameOf(std::string_view programPath);
 
 }  // namespace settings

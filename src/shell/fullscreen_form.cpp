@@ -13,6 +13,7 @@
 #include "platform/qt/termination_signals.h"
 #include "platform/qt/x11_windows.h"
 #include "raster/random.h"
+#include "settings/saver_code_page.h"
 #include "settings/saver_setting.h"
 #include "shell/music_control.h"
 #include "shell/run_vantuscreen.h"
@@ -266,7 +267,7 @@ void TFullscreenForm::FormClose() {
     for (auto& cover : m_covers)
         cover->hide();
     if (SaverSetting.Build_AddNagWindow && !SaverSetting.nagText.empty()) {
-        showExitMessage(ExitMessageText(SaverSetting.nagText));
+        showExitMessage(ExitMessageText(settings::SaverTextToUtf8(SaverSetting.nagText)));
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "picture/picture_decoder.h"
 #include "picture/qt/qt_picture_decoder.h"
@@ -21,6 +22,7 @@
 #include "raster/random.h"
 #include "settings/effect_list.h"
 #include "settings/media_lists.h"
+#include "settings/saver_code_page.h"
 #include "settings/saver_setting.h"
 #include "settings/shared_routines.h"
 #include "shell/music_control.h"
@@ -70,7 +72,7 @@ bool writeAll(int fd, const std::string& bytes) {
 
 transition::TFont captionFontFromSettings() {
     transition::TFont font;
-    font.name = SaverSetting.FontName;
+    font.name = settings::SaverTextToUtf8(SaverSetting.FontName);
     font.size = SaverSetting.FontSize;
     font.color = raster::ColorRef(SaverSetting.FontColor);
     font.bold = SaverSetting.FontBold;
@@ -168,11 +170,11 @@ void TRunVantuscreen::ApplySettings() {
     display.setCaptionFont(captionFontFromSettings());
 
     display.setBackdropKind(0);
-    if (!m_previewMode && !SaverSetting.Back_Mode_UseColor &&
-        platform::fileExists(SaverSetting.Back_Image_Filename)) {
+    const std::string backdropFile = settings::NativeFileName(SaverSetting.Back_Image_Filename);
+    if (!m_previewMode && !SaverSetting.Back_Mode_UseColor && platform::fileExists(backdropFile)) {
         try {
             auto backdrop = std::make_unique<transition::TPicture>();
-            transition::LoadPictureFile(display, *backdrop, SaverSetting.Back_Image_Filename);
+            transition::LoadPictureFile(display, *backdrop, backdropFile);
             display.setBackdropPicture(std::move(backdrop));
             display.setBackdropKind(SaverSetting.Back_Image_UseTiled ? 1 : 2);
         } catch (...) {
@@ -255,13 +257,12 @@ void TRunVantuscreen::UpdateCaption() {
     display.setCaptionText({});
     if (SaverSetting.ForceHide || SaverSetting.Position == 0 || m_previewMode)
         return;
-    const std::string key(platform::fileNamePart(m_currentFile));
-    std::string caption;
-    if (settings::SettingsFile && settings::SettingsFile->valueExists("captions", key)) {
-        caption = settings::SettingsFile->readString("captions", key, "");
-    } else {
-        caption = settings::NameWithoutExt(m_currentFile);
-    }
+    const std::string_view name = platform::fileNamePart(m_currentFile);
+    std::optional<std::string> own;
+    if (settings::SettingsFile)
+        own = settings::ReadPictureValue(*settings::SettingsFile, "captions", name);
+    const std::string caption = own ? settings::SaverTextToUtf8(*own)
+                                    : settings::FileNameText(settings::NameWithoutExt(name));
     display.setCaptionText(caption);
     if (!caption.empty() && display.surface()) {
         display.surface()->invalidateAll();
@@ -285,9 +286,11 @@ void TRunVantuscreen::StartTransition() {
         } else {
             const std::string key = settings::StripChars(platform::fileNamePart(m_currentFile), "[]");
             settings::TEffectSet enabled = SaverSetting.UseEffects;
-            if (settings::SettingsFile && settings::SettingsFile->valueExists("effects", key)) {
-                enabled = settings::ParseEffectList(
-                    settings::SettingsFile->readString("effects", key, ""));
+            if (settings::SettingsFile) {
+                if (const std::optional<std::string> own =
+                        settings::ReadPictureValue(*settings::SettingsFile, "effects", key)) {
+                    enabled = settings::ParseEffectList(*own);
+                }
             }
             const effects::TShowStyle style = ChooseStyle(enabled);
             display.setRandomPlacement(SaverSetting.RandomPosition);

@@ -39,7 +39,9 @@
 #include "settings/saver_fixture.h"
 #include "settings/saver_setting.h"
 #include "settings/setting_keys.h"
+#include "settings/saver_code_page.h"
 #include "settings/settings_file.h"
+#include "support/iconv_text.h"
 
 namespace dialog {
 namespace {
@@ -586,6 +588,73 @@ TEST_F(ConfigFormTest, RunSettingsDialogReturnsWhenOkSaved) {
     EXPECT_EQ(RunSettingsDialog(), QDialog::Accepted);
     EXPECT_EQ(settings::ProfileFile(settings::SettingsFileName).readValue("Set", "FlashQuality"),
               "1");
+}
+
+// A saver written on Windows in Shift-JIS: the dialog shows its texts in Japanese, and OK
+// writes the file back in Shift-JIS, every line it does not change as it was.
+TEST_F(ConfigFormTest, ShowsAndWritesASaverInItsCodePage) {
+    const std::string original = iconv_text::converted(
+        "[Set]\r\nScrName=東京の夜景\r\nAuthor=山田 太郎\r\nImageInterval=5\r\n"
+        "nagText=またね\r\nBack_Image_Filename=背景.jpg\r\n[Caption]\r\n"
+        "FontName=ＭＳ ゴシック\r\n[captions]\r\n東京.jpg=東京タワー\r\n",
+        "CP932");
+    writeSettings(original);
+    open();
+    EXPECT_EQ(settings::SaverCodePage, 932);
+    EXPECT_EQ(child<QLabel>("title_label")->text(), "東京の夜景");
+    EXPECT_EQ(child<QLabel>("AuthorLabel")->text(), "山田 太郎");
+    if (const char* shots = std::getenv("IMAGESAVER_DIALOG_SHOTS")) {
+        form->grab().toImage().save(QString("%1/dialog-shift-jis.png").arg(shots));
+    }
+    typeInto("IntervalEdit", "45");
+    pressOk();
+    ASSERT_EQ(form->result(), QDialog::Accepted);
+
+    const std::string written = readSettings();
+    const std::string text = iconv_text::converted(written, "UTF-8", "CP932");
+    for (const char* line :
+         {"ScrName=東京の夜景\r\n", "Author=山田 太郎\r\n", "ImageInterval=45\r\n",
+          "nagText=またね\r\n", "FontName=ＭＳ ゴシック\r\n", "東京.jpg=東京タワー\r\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    // The background picture, completed with the data folder, in Shift-JIS too.
+    EXPECT_NE(text.find("Back_Image_Filename=" + dataFile("背景.jpg") + "\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(written.starts_with(iconv_text::converted("[Set]\r\nScrName=東京の夜景\r\n"
+                                                          "Author=山田 太郎\r\n",
+                                                          "CP932")));
+}
+
+// A settings file that Notepad saved as "Unicode": OK writes it back in UTF-16LE with its mark
+// and CRLF line ends, never appending 8-bit lines to it.
+TEST_F(ConfigFormTest, OkWritesAUtf16FileBackInUtf16) {
+    const std::string text =
+        "\xEF\xBB\xBF[Set]\r\nScrName=Zürich bei Nacht\r\nAuthor=Zoë\r\nImageInterval=5\r\n"
+        "MyOwnKey=東京\r\n[captions]\r\na.jpg=Grüße 🎉\r\n";
+    const std::string original = iconv_text::converted(text, "UTF-16LE");
+    writeSettings(original);
+    open();
+    EXPECT_EQ(child<QLabel>("title_label")->text(), "Zürich bei Nacht");
+    EXPECT_EQ(child<QLabel>("AuthorLabel")->text(), "Zoë");
+    typeInto("IntervalEdit", "45");
+    pressOk();
+    ASSERT_EQ(form->result(), QDialog::Accepted);
+
+    const std::string written = readSettings();
+    ASSERT_TRUE(written.starts_with("\xFF\xFE"));
+    const std::string back = iconv_text::converted(written, "UTF-8", "UTF-16LE");
+    std::string expectedStart = text;
+    expectedStart.replace(expectedStart.find("ImageInterval=5"), 15, "ImageInterval=45");
+    const std::size_t setEnd = expectedStart.find("MyOwnKey");
+    EXPECT_TRUE(back.starts_with(expectedStart.substr(0, setEnd))) << back;
+    EXPECT_NE(back.find("MyOwnKey=東京\r\n"), std::string::npos);
+    EXPECT_NE(back.find("[captions]\r\na.jpg=Grüße 🎉\r\n"), std::string::npos);
+    EXPECT_NE(back.find("FlashQuality=1\r\n"), std::string::npos);
+    std::size_t bare = 0;
+    for (std::size_t at = back.find('\n'); at != std::string::npos; at = back.find('\n', at + 1))
+        bare += back[at - 1] != '\r' ? 1 : 0;
+    EXPECT_EQ(bare, 0u) << "every line ends with CRLF";
 }
 
 // Every caption fits its control in the dialog's font, and no control leaves its page.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialog/readme_text.h"
+#include "support/iconv_text.h"
 #include "settings/saver_fixture.h"
 
 namespace dialog {
@@ -44,6 +45,20 @@ TEST(DecodeReadme, Utf8ThenGbkThenWindows1252) {
         EXPECT_EQ(readme.source, c.source) << c.name;
         EXPECT_EQ(readme.utf8, c.text) << c.name;
     }
+}
+
+TEST(DecodeReadme, TheSaversCodePageComesBeforeTheGuesses) {
+    // Cyrillic in 1251 also decodes as GBK, into Chinese: the saver's code page tells.
+    const std::string text = "Заставка: фотографии Москвы.\r\n";
+    const std::string bytes = iconv_text::converted(text, "CP1251");
+    ASSERT_EQ(DecodeReadme(bytes).source, Source::Gbk);
+    EXPECT_EQ(DecodeReadme(bytes, 1251).source, Source::SaverCodePage);
+    EXPECT_EQ(DecodeReadme(bytes, 1251).utf8, text);
+    // UTF-8 stays UTF-8, and bytes that are not valid in the code page fall through.
+    EXPECT_EQ(DecodeReadme(text, 1251).source, Source::Utf8);
+    const std::string japanese = iconv_text::converted("説明書\r\n", "CP932");
+    EXPECT_EQ(DecodeReadme(japanese, 932).utf8, "説明書\r\n");
+    EXPECT_EQ(DecodeReadme("\x82", 932).source, Source::Cp1252);
 }
 
 TEST(DecodeReadme, BinaryGivesANotice) {

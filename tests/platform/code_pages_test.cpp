@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/code_pages.h"
+#include "support/iconv_text.h"
 
 namespace platform {
 namespace {
@@ -87,6 +88,61 @@ TEST(CodePages, Utf16NeedsPairedSurrogatesAndWholeUnits) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf16ToUtf8(c.bytes, c.bigEndian), c.text) << testing::PrintToString(c.bytes);
+}
+
+TEST(CodePages, TextMakesTheRoundTripThroughEveryCodePageIconvWrites) {
+    const struct {
+        const char* charset;
+        int codePage;
+        const char* text;
+    } cases[] = {
+        {"CP1252", 1252, "Café crème € „Zitat“ Œuvre"},
+        {"CP1251", 1251, "Москва, Санкт-Петербург №1"},
+        {"CP932", 932, "東京タワー ｶﾀｶﾅ ①"},
+        {"GBK", 936, "北京天安门广场"},
+        {"CP1253", 1253, "Αθήνα"},
+        {"UTF-8", kUtf8CodePage, "Zürich 東京 🎉"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charset);
+        const std::string bytes = iconv_text::converted(c.text, c.charset);
+        EXPECT_EQ(codePageToUtf8(bytes, c.codePage), c.text);
+        EXPECT_EQ(utf8ToCodePage(c.text, c.codePage), bytes);
+    }
+    // The 1252 bytes Windows leaves undefined come back as they were.
+    EXPECT_EQ(utf8ToCodePage(cp1252ToUtf8("\x81\x8D\x9D\x80"), 1252), "\x81\x8D\x9D\x80");
+    // What a code page cannot hold, and bytes that are not valid in it.
+    EXPECT_EQ(utf8ToCodePage("東京", 1252), std::nullopt);
+    EXPECT_EQ(utf8ToCodePage("Москва", 932).has_value(), true);  // Shift-JIS has Cyrillic
+    EXPECT_EQ(utf8ToCodePage("🎉", 936), std::nullopt);
+    EXPECT_EQ(utf8ToCodePage("caf\xE9", 1251), std::nullopt);  // no UTF-8
+    EXPECT_EQ(codePageToUtf8("\x82", 932), std::nullopt);      // a lead byte cut short
+    EXPECT_EQ(codePageToUtf8("caf\xE9", kUtf8CodePage), std::nullopt);
+    EXPECT_EQ(codePageToUtf8("x", 12345), std::nullopt);
+}
+
+TEST(CodePages, Utf8BecomesUtf16LeAsIconvWritesIt) {
+    for (const char* text : {"", "Hi", "Zürich\r\n", "東京 🎉 \xF4\x8F\xBF\xBF"}) {
+        EXPECT_EQ(utf8ToUtf16le(text), iconv_text::converted(text, "UTF-16LE")) << text;
+    }
+    EXPECT_EQ(utf8ToUtf16le("caf\xE9"), std::nullopt);
+}
+
+TEST(CodePages, NamesOfCodePagesAndCharsets) {
+    const struct {
+        const char* name;
+        std::optional<int> codePage;
+    } cases[] = {
+        {"1251", 1251},        {"cp1251", 1251},      {"Windows-1251", 1251},
+        {"CP932", 932},        {"Shift_JIS", 932},    {"GB18030", 936},
+        {"gbk", 936},          {"UTF-8", kUtf8CodePage}, {"65001", kUtf8CodePage},
+        {"ISO-8859-1", 1252},  {"KOI8-R", 1251},      {"ISO-8859-7", 1253},
+        {"EUC-KR", 949},       {"Big5", 950},         {"", std::nullopt},
+        {"1234", std::nullopt}, {"klingon", std::nullopt}, {"99999999999", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(codePageNamed(c.name), c.codePage) << c.name;
+    EXPECT_EQ(codePageTitle(1251), "1251 (Cyrillic)");
+    EXPECT_EQ(codePageTitle(kUtf8CodePage), "UTF-8");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/registry_store.h"
 #include "settings/folders.h"
+#include "settings/shared_routines.h"
 #include "settings/saver_fixture.h"
 #include "settings/saver_setting.h"
 #include "settings/settings_file.h"
@@ -133,20 +134,28 @@ TEST_F(InitFoldersTest, SettlesTheSaversOwnNamesFromThePathItWasStartedUnder) {
     EXPECT_EQ(settings::SaverSetting.TempImageFile, temp / "saver/tempimagefile");
     EXPECT_EQ(settings::SaverSetting.ScrName, "Linked");
 
-    setProgramName("a.scr.scr");
-    settings::InitFolders();
-    EXPECT_EQ(settings::SaverName, "a");
-    EXPECT_EQ(settings::SettingsFileName, temp / "saver/a.002");
-
-    // The program's own path splits at '/' only: '\' and ':' are letters of a Linux name.
-    for (const char* name : {"my:saver", "my\\saver.scr", "c:\\x\\my saver"}) {
-        SCOPED_TRACE(name);
-        setProgramName(name);
+    // The whole name of the link, dots and all; only the ".scr" of a saver brought from
+    // Windows is cut. The program's own path splits at '/' only: '\' and ':' are letters of
+    // a Linux name.
+    const struct {
+        const char* started;
+        const char* name;
+    } cases[] = {
+        {"Trip.2024", "Trip.2024"}, {"v1", "v1"},
+        {"Mr. Smith", "Mr. Smith"}, {"Old Saver.scr", "Old Saver"},
+        {"LOUD.SCR", "LOUD"},       {"a.scr.scr", "a.scr"},
+        {".scr", ".scr"},           {"photos.tar.gz", "photos.tar.gz"},
+        {"my:saver", "my:saver"},   {"my\\saver.scr", "my\\saver"},
+        {"c:\\x\\my saver", "c:\\x\\my saver"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.started);
+        setProgramName(c.started);
         settings::InitFolders();
-        const std::string expected = std::string(name) == "my\\saver.scr" ? "my\\saver" : name;
         EXPECT_EQ(settings::ExeFolder, temp / "saver/");
-        EXPECT_EQ(settings::SaverName, expected);
-        EXPECT_EQ(settings::SettingsFileName, temp / "saver/" + expected + ".002");
+        EXPECT_EQ(settings::SaverName, c.name);
+        EXPECT_EQ(settings::SaverNameOf(temp / ("saver/" + std::string(c.started))), c.name);
+        EXPECT_EQ(settings::SettingsFileName, temp / "saver/" + c.name + ".002");
     }
 }
 

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/code_pages.h"
 #include "platform/environment.h"
 #include "settings/folders.h"
+#include "settings/saver_code_page.h"
 #include "settings/saver_setting.h"
 
 namespace settings_test {
@@ -71,6 +73,7 @@ void SaverTest::SetUp() {
 void SaverTest::TearDown() {
     settings::SettingsFile.reset();
     settings::SaverSetting = {};
+    settings::SaverCodePage = platform::kDefaultCodePage;
     platform::setProcessEnvironment(platform::Environment::fromProcess(nullptr));
 }
 

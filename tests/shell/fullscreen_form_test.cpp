@@ -5,11 +5,14 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "platform/code_pages.h"
 #include "platform/qt/cursor_display.h"
+#include "settings/saver_code_page.h"
 #include "shell/fullscreen_form.h"
 #include "shell/music_control.h"
 #include "shell/run_vantuscreen.h"
 #include "shell_fixture.h"
+#include "support/iconv_text.h"
 
 namespace shell_test {
 namespace {
@@ -190,6 +193,19 @@ TEST_F(FullscreenFormTest, ClosingStopsTheMusicFirstAndShowsTheMessageAfterwards
     EXPECT_FALSE(form->runner()->Display().Busy());
     EXPECT_FALSE(form->runner()->Timer().isActive());
     EXPECT_EQ(platform::cursorDisplayCount(), 0);
+}
+
+TEST_F(FullscreenFormTest, TheMessageIsReadInTheSaversCodePage) {
+    SaverSetting.KeyboardPress = true;
+    SaverSetting.Build_AddNagWindow = true;
+    SaverSetting.nagText = iconv_text::converted("Спасибо!$$До свидания", "CP1251");
+    settings::SaverCodePage = 1251;
+    auto form = showForm();
+    ASSERT_TRUE(spinUntil([&] { return form->runner() != nullptr; }));
+    send(form->windowHandle(), Input::Key);
+    settings::SaverCodePage = platform::kDefaultCodePage;
+    ASSERT_EQ(exitMessages.size(), 1u);
+    EXPECT_EQ(exitMessages[0], "Спасибо!\r\nДо свидания");
 }
 
 TEST_F(FullscreenFormTest, NoMessageWithoutTheNagSetting) {

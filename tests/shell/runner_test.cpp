@@ -4,10 +4,13 @@
 
 #include <unistd.h>
 
+#include "platform/code_pages.h"
 #include "raster/random.h"
 #include "settings/effect_list.h"
+#include "settings/saver_code_page.h"
 #include "shell/run_vantuscreen.h"
 #include "shell_fixture.h"
+#include "support/iconv_text.h"
 
 namespace shell_test {
 namespace {
@@ -166,6 +169,25 @@ TEST_F(RunnerTest, PerPictureEffectsAndCaptionsWithBracketsInTheName) {
     EXPECT_EQ(runner->Display().CaptionText(), "plain");  // the name without extension
     ASSERT_TRUE(step(*runner));
     EXPECT_EQ(styles.back(), 0);  // an empty list: a plain change
+}
+
+TEST_F(RunnerTest, CaptionsAndEffectsOfASaverInItsCodePage) {
+    SaverSetting.Position = 3;
+    SaverSetting.FontName = "Arial";
+    // A Shift-JIS saver (made by iconv) beside pictures named in UTF-8, as unzip leaves them.
+    writeSettingsFile(iconv_text::converted(
+        "[captions]\n東京.png=東京タワー\n[effects]\n東京.png=33,\n", "CP932"));
+    settings::SaverCodePage = settings::ChooseCodePage(*settings::SettingsFile).codePage;
+    ASSERT_EQ(settings::SaverCodePage, 932);
+    SaverSetting.Pictures = {writePicture("東京.png", kRed), writePicture("大阪.png", kGreen)};
+    auto runner = makeRunner();
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(styles.back(), 33);
+    EXPECT_EQ(runner->Display().CaptionText(), "東京タワー");  // handed on in UTF-8
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(runner->Display().CaptionText(), "大阪");  // its name, without a caption of its own
+    EXPECT_EQ(styles.back(), 10);                        // the global set
+    settings::SaverCodePage = platform::kDefaultCodePage;
 }
 
 TEST_F(RunnerTest, SetsWithoutReachableStylesGiveAPlainChange) {

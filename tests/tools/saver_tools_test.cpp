@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "raster/canvas.h"
+#include "support/iconv_text.h"
 #include "support/picture_writers.h"
 #include "support/tool_process.h"
 
@@ -73,15 +74,15 @@ TEST(SaverToolsTest, MakeBuildsASaverOfAFolderThatTheDoctorPasses) {
     writeFile(pictures / "a=b.bmp", bmp(20, 20));
     writeFile(pictures / "song.wav", wav());
     writeFile(pictures / "notes.txt", "not a picture");
-    writeFile(pictures / ";odd.bmp", bmp(10, 10));  // no settings file can hold it as a key
+    writeFile(pictures / ";odd.bmp", bmp(10, 10));  // listed as "./;odd.bmp"
 
     const ToolRun made = runTool("imagesaver-make", {"Holiday", pictures.string()}, folder.path);
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    EXPECT_TRUE(contains(made.out, "3 pictures, 1 tracks (2 other files left out)")) << made.out;
+    EXPECT_TRUE(contains(made.out, "4 pictures, 1 tracks (1 other files left out)")) << made.out;
     EXPECT_TRUE(fs::is_symlink(pictures / "Holiday"));
     EXPECT_EQ(fs::read_symlink(pictures / "Holiday"), fs::path(IMAGESAVER_BIN_DIR) / "imagesaver");
     const std::string settings = tool_process::readAll(pictures / "Holiday.002");
-    for (const char* line : {"[Pictures]\na**b.bmp=1\nAlps.BMP=1\nbeach.bmp=1\n",
+    for (const char* line : {"[Pictures]\n./;odd.bmp=1\na**b.bmp=1\nAlps.BMP=1\nbeach.bmp=1\n",
                              "[Music]\nsong.wav=1\n", "PlayMusic=1", "RandomImage=1"}) {
         EXPECT_TRUE(contains(settings, line)) << line << "\n" << settings;
     }
@@ -89,7 +90,7 @@ TEST(SaverToolsTest, MakeBuildsASaverOfAFolderThatTheDoctorPasses) {
     const ToolRun report =
         runTool("imagesaver-doctor", {(pictures / "Holiday").string()}, folder.path, isolated(folder));
     EXPECT_EQ(report.exitCode, 0) << report.out << report.err;
-    EXPECT_TRUE(contains(report.out, "the saver will show 3 pictures")) << report.out;
+    EXPECT_TRUE(contains(report.out, "the saver will show 4 pictures")) << report.out;
     EXPECT_TRUE(contains(report.out, (pictures / "a=b.bmp").string() + ": decodes, 20x20"))
         << report.out;
     EXPECT_TRUE(contains(report.out, "song.wav: the media player (Qt Multimedia); looks like WAV"))
@@ -102,6 +103,129 @@ TEST(SaverToolsTest, MakeBuildsASaverOfAFolderThatTheDoctorPasses) {
     EXPECT_EQ(copied.exitCode, 0) << copied.err;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(pictures / "Holiday")));
     EXPECT_EQ(::access((pictures / "Holiday").c_str(), X_OK), 0);
+}
+
+TEST(SaverToolsTest, MakeListsEveryPictureInAFormTheSaverFindsAndNamesTheRest) {
+    TempFolder folder;
+    const fs::path pictures = folder.path / "album";
+    const std::vector<std::string> listed = {
+        "[2019] Urlaub.bmp", ";semi.bmp",     " lead.bmp",       "(Resource) r.bmp",
+        "10:30 party.bmp",   "back\\slash.bmp", "Same.bmp",        "same.bmp",
+        "SAME.bmp",          "x=y.bmp",       "Москва.bmp",      "北京 🎉.bmp",
+    };
+    for (const std::string& name : listed) writeFile(pictures / name, bmp(12, 9));
+    const struct {
+        const char* name;
+        const char* reason;
+    } leftOut[] = {
+        {"a**b.bmp", "holds \"**\" or a '*' next to '='"},
+        {"a*=b.bmp", "holds \"**\" or a '*' next to '='"},
+        {"line\nbreak.bmp", "holds a line break"},
+    };
+    for (const auto& file : leftOut) writeFile(pictures / file.name, bmp(12, 9));
+
+    // A saver whose name starts with '-', after "--"; its name has a dot, too.
+    const ToolRun made =
+        runTool("imagesaver-make", {"--", "-s.v2", pictures.string()}, folder.path);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_TRUE(contains(made.out, "12 pictures, 0 tracks.")) << made.out;
+    EXPECT_TRUE(contains(made.out, "Left out 3 files that no settings file can list:"))
+        << made.out;
+    for (const auto& file : leftOut) {
+        std::string shown = file.name;
+        if (shown.find('\n') != std::string::npos) shown.replace(shown.find('\n'), 1, "\\n");
+        EXPECT_TRUE(contains(made.out, "  \"" + shown + "\": its name " + file.reason)) << made.out;
+    }
+    for (const char* name : {"10:30 party.bmp", "back\\slash.bmp"}) {
+        EXPECT_TRUE(contains(made.out, std::string("Note: \"") + name +
+                                           "\" is listed by its full path"))
+            << made.out;
+    }
+    const std::string settings = tool_process::readAll(pictures / "-s.v2.002");
+    for (const std::string& line : std::vector<std::string>{
+             "\n./[2019] Urlaub.bmp=1\n", "\n./;semi.bmp=1\n", "\n./ lead.bmp=1\n",
+          "\n./(Resource) r.bmp=1\n", "\n" + pictures.string() + "/10:30 party.bmp=1\n",
+          "\nSAME.bmp=1\n./Same.bmp=1\n././same.bmp=1\n", "\nx**y.bmp=1\n"}) {
+        EXPECT_TRUE(contains(settings, line)) << line << "\n" << settings;
+    }
+
+    // The saver reads the settings under its whole name and finds every picture listed.
+    const ToolRun report = runTool("imagesaver-doctor", {(pictures / "-s.v2").string()},
+                                   folder.path, isolated(folder));
+    EXPECT_EQ(report.exitCode, 0) << report.out << report.err;
+    EXPECT_TRUE(contains(report.out, "Saver \"-s.v2\"")) << report.out;
+    EXPECT_TRUE(contains(report.out, "the saver will show 12 pictures")) << report.out;
+    for (const std::string& name : listed) {
+        EXPECT_TRUE(contains(report.out, (pictures / name).string() + ": decodes, 12x9"))
+            << name << "\n" << report.out;
+    }
+}
+
+TEST(SaverToolsTest, SaversNamedWithDotsReadTheirOwnSettings) {
+    TempFolder folder;
+    writeFile(folder.path / "one.bmp", bmp(8, 8));
+    for (const char* name : {"Trip.2024", "v1", "Mr. Smith"}) {
+        SCOPED_TRACE(name);
+        const ToolRun made = runTool("imagesaver-make", {name, folder.path.string()}, folder.path);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        EXPECT_TRUE(fs::exists(folder.path / (std::string(name) + ".002")));
+        const ToolRun report = runTool("imagesaver-doctor", {(folder.path / name).string()},
+                                       folder.path, isolated(folder));
+        EXPECT_EQ(report.exitCode, 0) << report.out;
+        EXPECT_TRUE(contains(report.out, std::string("settings file: ") +
+                                             (folder.path / name).string() + ".002\n"))
+            << report.out;
+        EXPECT_TRUE(contains(report.out, "the saver will show 1 picture.")) << report.out;
+    }
+    // A saver brought from Windows keeps its ".scr": its settings file is named without it.
+    const ToolRun made = runTool("imagesaver-make", {"Old.scr", folder.path.string()}, folder.path);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_TRUE(fs::exists(folder.path / "Old.002"));
+    EXPECT_TRUE(contains(runTool("imagesaver-doctor", {(folder.path / "Old.scr").string()},
+                                 folder.path, isolated(folder))
+                             .out,
+                         "the saver will show 1 picture."));
+}
+
+TEST(SaverToolsTest, DoctorSaysWhichCodePageItReadsASaverInAndWhy) {
+    TempFolder folder;
+    const struct {
+        const char* charset;
+        const char* codePage;
+        const char* detected;
+        const char* pictures[2];
+        const char* title;
+    } cases[] = {
+        {"CP1252", "1252 (Western European)", "ISO-8859-1", {"Café crème.bmp", "Brûlée.bmp"},
+         "Économiseur"},
+        {"CP1251", "1251 (Cyrillic)", "WINDOWS-1251", {"Москва.bmp", "Киев.bmp"}, "Заставка"},
+        {"CP932", "932 (Japanese, Shift-JIS)", "SHIFT_JIS", {"東京.bmp", "大阪.bmp"},
+         "スクリーンセーバー"},
+        {"GBK", "936 (Simplified Chinese, GBK)", "GB18030", {"北京.bmp", "上海.bmp"},
+         "屏幕保护程序"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charset);
+        const fs::path saver = folder.path / c.charset;
+        fs::create_directories(saver);
+        fs::create_symlink(fs::path(IMAGESAVER_BIN_DIR) / "imagesaver", saver / "Saver");
+        for (const char* picture : c.pictures) writeFile(saver / picture, bmp(10, 10));
+        writeFile(saver / "Saver.002",
+                  iconv_text::converted(std::string("[Set]\r\nScrName=") + c.title +
+                                            "\r\n[Pictures]\r\n" + c.pictures[0] + "=1\r\n" +
+                                            c.pictures[1] + "=1\r\n",
+                                        c.charset));
+        const ToolRun report = runTool("imagesaver-doctor", {(saver / "Saver").string()},
+                                       folder.path, isolated(folder));
+        EXPECT_EQ(report.exitCode, 0) << report.out;
+        EXPECT_TRUE(contains(report.out, std::string("  code page:     ") + c.codePage +
+                                             "\n                 the file is not valid UTF-8, "
+                                             "and uchardet reads its text as " +
+                                             c.detected + "\n"))
+            << report.out;
+        EXPECT_TRUE(contains(report.out, std::string("ScrName = ") + c.title)) << report.out;
+        EXPECT_TRUE(contains(report.out, "the saver will show 2 pictures")) << report.out;
+    }
 }
 
 TEST(SaverToolsTest, MakeRefusesWhatItCannotDo) {

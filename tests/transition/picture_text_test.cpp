@@ -4,6 +4,10 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "control_fixture.h"
 #include "picture_files.h"
@@ -153,6 +157,58 @@ TEST(PictureTextTest, CaptionIsDrawnInItsColourOnATransparentBackground) {
                 EXPECT_LE(full.front(), middle + 2);
             }
         }
+    }
+}
+
+// An emoji in a caption comes from the colour emoji face: many hues, though the caption's own
+// colour is a grey, where a face without it would draw an empty box or one colour.
+TEST(PictureTextTest, EmojiInACaptionAreDrawnInColour) {
+    ensureQtApplication();
+    platform::QtTextRenderer renderer;
+    TVantuscreen control;
+    control.setAutoSize(false);
+    control.setBounds(0, 0, 240, 80);
+    control.setColor(0x000000);
+    control.setTextRenderer(&renderer);
+    TFont font;
+    font.name = "Arial";
+    font.size = 24;
+    font.color = 0x808080;
+    control.setCaptionFont(font);
+    // U+1F389, the party popper, which no text face has; U+2614, the umbrella with rain,
+    // which DejaVu Sans also has, in one colour.
+    const std::string text = "Party \xF0\x9F\x8E\x89 \xE2\x98\x94";
+    control.setCaptionText(text);
+    control.setCaptionPosition(4);
+    raster::Bitmap canvas = solidBitmap(240, 80, 0x000000);
+    control.DrawCaption(canvas);
+
+    // Where the umbrella starts: the caption is centred.
+    const platform::FontSpec spec{"Arial", 24, 0x808080};
+    const int x0 = (240 - renderer.measureText(spec, text).width) / 2;
+    const int umbrella = x0 + renderer.measureText(spec, "Party \xF0\x9F\x8E\x89 ").width;
+    int coloured = 0, umbrellaColoured = 0;
+    bool red = false, yellow = false, blue = false;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            const raster::ColorRef c = canvas.pixelColor(x, y);
+            const int r = c & 0xff, g = c >> 8 & 0xff, b = c >> 16 & 0xff;
+            if (std::max({r, g, b}) - std::min({r, g, b}) < 40)
+                continue;
+            ++coloured;
+            umbrellaColoured += x >= umbrella ? 1 : 0;
+            red = red || (r > 150 && g < 100 && b < 100);
+            yellow = yellow || (r > 150 && g > 150 && b < 100);
+            blue = blue || (b > 150 && r < 120);
+        }
+    }
+    EXPECT_GT(coloured, 100);
+    EXPECT_GT(umbrellaColoured, 50);
+    EXPECT_TRUE(red && yellow && blue) << red << yellow << blue;
+    if (const char* shots = std::getenv("IMAGESAVER_CAPTION_SHOTS")) {
+        QImage(canvas.row(0), canvas.width(), canvas.height(), qsizetype(canvas.stride()),
+               QImage::Format_BGR888)
+            .save(QString("%1/caption-emoji.png").arg(shots));
     }
 }
 

@@ -14,7 +14,9 @@
 #include "platform/file_system.h"
 #include "platform/qt/qt_fonts.h"
 #include "settings/folders.h"
+#include "platform/code_pages.h"
 #include "settings/profile_file.h"
+#include "settings/saver_code_page.h"
 #include "settings/saver_setting.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_file.h"
@@ -56,6 +58,13 @@ void reportFolders(std::ostream& out) {
     } else {
         out << "read (the program's name + \".002\", beside the program)\n";
     }
+    if (stamp.exists && settings::SettingsFile) {
+        const settings::CodePageChoice codePage = settings::ChooseCodePage(*settings::SettingsFile);
+        out << "  code page:     " << platform::codePageTitle(codePage.codePage)
+            << "\n                 " << codePage.rule
+            << "\n                 (its titles, captions and entries are read in it; "
+               "[Set] CodePage=NUMBER sets another)\n";
+    }
     const settings::DataFolderChoice data = settings::ChooseDataFolder();
     out << "  data folder:   " << data.folder
         << (platform::folderExists(data.folder) ? "" : " (does not exist)") << "\n                 "
@@ -72,7 +81,7 @@ void reportChangedKeys(std::ostream& out) {
         const std::string standard = storedForm(key, defaults);
         if (value != standard) {
             lines.push_back("  [" + std::string(key.section) + "] " + std::string(key.name) +
-                            " = " + value + "   (default: " +
+                            " = " + settings::SaverTextToUtf8(value) + "   (default: " +
                             (standard.empty() ? "empty" : standard) + ")");
         }
     }
@@ -94,7 +103,7 @@ const char* outcomeWords(MediaEntryReport::Outcome outcome) {
 
 void reportEntries(std::ostream& out, const std::vector<MediaEntryReport>& reports) {
     for (const MediaEntryReport& r : reports) {
-        out << "  " << r.key << ": " << outcomeWords(r.outcome);
+        out << "  " << settings::SaverTextToUtf8(r.key) << ": " << outcomeWords(r.outcome);
         switch (r.outcome) {
             case MediaEntryReport::Outcome::Repaired: out << " as " << r.resolved; break;
             case MediaEntryReport::Outcome::Expanded:

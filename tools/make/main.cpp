@@ -14,12 +14,30 @@ namespace {
 
 int usage(std::FILE* to = stderr, int exitCode = 2) {
     std::fprintf(to,
-                 "usage: imagesaver-make [--copy] [--force] [--xscreensaver] NAME FOLDER\n"
+                 "usage: imagesaver-make [--copy] [--force] [--xscreensaver] [--] NAME FOLDER\n"
                  "  Makes the saver NAME of the pictures and music in FOLDER: FOLDER/NAME (a link\n"
                  "  to the saver program, or a copy with --copy) and its settings file\n"
                  "  FOLDER/NAME.002. --force replaces a saver of that name. --xscreensaver makes\n"
-                 "  it the saver that XScreenSaver's \"Image Saver\" runs.\n");
+                 "  it the saver that XScreenSaver's \"Image Saver\" runs. -- ends the options,\n"
+                 "  for a NAME or FOLDER that starts with '-'.\n");
     return exitCode;
+}
+
+// A file name on one line: control characters shown as C escapes.
+std::string printable(const std::string& name) {
+    std::string shown;
+    for (char c : name) {
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 // The saver program: beside this tool.
@@ -37,8 +55,13 @@ int main(int argc, char** argv) {
     maker::SaverRequest request;
     std::vector<std::string> names;
     bool forXScreenSaver = false;
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        if (!options) {
+            names.emplace_back(argv[i]);
+        } else if (std::strcmp(argv[i], "--") == 0) {
+            options = false;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             return usage(stdout, 0);
         } else if (std::strcmp(argv[i], "--copy") == 0) {
             request.copyProgram = true;
@@ -75,6 +98,14 @@ int main(int argc, char** argv) {
     if (result.skipped > 0) std::printf(" (%zu other files left out)", result.skipped);
     std::printf(".\n  program:       %s\n  settings file: %s\n", result.saverPath.c_str(),
                 result.settingsPath.c_str());
+    if (!result.leftOut.empty()) {
+        std::printf("Left out %zu %s that no settings file can list:\n", result.leftOut.size(),
+                    result.leftOut.size() == 1 ? "file" : "files");
+        for (const maker::FileNote& file : result.leftOut)
+            std::printf("  \"%s\": %s\n", printable(file.name).c_str(), file.reason.c_str());
+    }
+    for (const maker::FileNote& file : result.notes)
+        std::printf("Note: \"%s\" is %s.\n", printable(file.name).c_str(), file.reason.c_str());
     std::printf("Run it full screen:  \"%s\" /s\nChange its settings: \"%s\" /c\n"
                 "Check it:            imagesaver-doctor \"%s\"\n",
                 result.saverPath.c_str(), result.saverPath.c_str(), result.saverPath.c_str());

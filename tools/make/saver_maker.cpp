@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "list_entry.h"
 #include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "settings/profile_file.h"
+#include "settings/shared_routines.h"
 
 namespace maker {
 namespace {
@@ -29,24 +32,26 @@ bool hasExtensionIn(const std::string& name, std::span<const std::string_view> e
     return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
-// A file name as a key of a list section: the key holds no '=' (written "**", which the saver
-// reads back as '='); a name the settings file cannot hold as a key comes back empty.
-std::string listKey(const std::string& name) {
-    if (name.empty() || name.front() == ';' || name.front() == '[' || name.front() == ' ' ||
-        name.front() == '\t' || name.back() == ' ' || name.back() == '\t' ||
-        name.find_first_of("\r\n") != std::string::npos || name.find("**") != std::string::npos) {
-        return {};
-    }
-    std::string key;
-    for (char c : name) key += c == '=' ? std::string("**") : std::string(1, c);
-    return key;
-}
-
 bool copyFile(const std::string& from, const std::string& to) {
     const platform::FileContents contents = platform::readWholeFile(from, std::int64_t(1) << 30);
     if (contents.status != platform::FileContents::Status::Read) return false;
     if (!platform::replaceFile(to, contents.bytes)) return false;
     return ::chmod(to.c_str(), 0755) == 0;
+}
+
+// The keys of a list section for the files `names` of `folder`; files that no entry can name,
+// and those named in a form with a catch, go to the result with the reason.
+std::vector<std::string> listEntries(const std::string& folder,
+                                     const std::vector<std::string>& names, SaverResult& result) {
+    std::unordered_set<std::string> taken;
+    std::vector<std::string> keys;
+    for (const std::string& name : names) {
+        ListEntry entry = ListEntryFor(folder, name, taken);
+        if (!entry.reason.empty())
+            (entry.key.empty() ? result.leftOut : result.notes).push_back({name, entry.reason});
+        if (!entry.key.empty()) keys.push_back(std::move(entry.key));
+    }
+    return keys;
 }
 
 std::string allStyles() {
@@ -71,7 +76,8 @@ SaverResult MakeSaver(const SaverRequest& request) {
     const std::string folder =
         request.folder.back() == '/' ? request.folder : request.folder + "/";
     result.saverPath = folder + request.name;
-    result.settingsPath = result.saverPath + ".002";
+    // The name the saver will read its settings under.
+    result.settingsPath = folder + settings::SaverNameOf(result.saverPath) + ".002";
     struct stat existing {};
     const bool saverExists = ::lstat(result.saverPath.c_str(), &existing) == 0;
     if (!request.replace && (saverExists || ::lstat(result.settingsPath.c_str(), &existing) == 0)) {
@@ -83,26 +89,31 @@ SaverResult MakeSaver(const SaverRequest& request) {
         return result;
     }
 
-    std::vector<std::string> pictures, tracks;
+    std::vector<std::string> pictureNames, trackNames;
     for (const platform::FolderEntry& entry : platform::listFolder(folder)) {
-        if (!entry.isFile || entry.name == request.name || entry.name == request.name + ".002") {
+        if (!entry.isFile || entry.name == request.name ||
+            folder + entry.name == result.settingsPath) {
             continue;
         }
-        const bool picture = hasExtensionIn(entry.name, kPictureExtensions);
-        const bool track = hasExtensionIn(entry.name, kMusicExtensions);
-        const std::string key = listKey(entry.name);
-        if ((!picture && !track) || key.empty()) {
+        if (hasExtensionIn(entry.name, kPictureExtensions)) {
+            pictureNames.push_back(entry.name);
+        } else if (hasExtensionIn(entry.name, kMusicExtensions)) {
+            trackNames.push_back(entry.name);
+        } else {
             ++result.skipped;
-            continue;
         }
-        (picture ? pictures : tracks).push_back(key);
     }
     const auto byName = [](const std::string& a, const std::string& b) {
         const int folded = platform::compareNoCase(a, b);
         return folded != 0 ? folded < 0 : a < b;
     };
-    std::sort(pictures.begin(), pictures.end(), byName);
-    std::sort(tracks.begin(), tracks.end(), byName);
+    std::sort(pictureNames.begin(), pictureNames.end(), byName);
+    std::sort(trackNames.begin(), trackNames.end(), byName);
+    std::error_code error;
+    std::string fullFolder = std::filesystem::absolute(folder, error).lexically_normal().string();
+    if (fullFolder.empty() || fullFolder.back() != '/') fullFolder += '/';
+    const std::vector<std::string> pictures = listEntries(fullFolder, pictureNames, result);
+    const std::vector<std::string> tracks = listEntries(fullFolder, trackNames, result);
     result.pictures = pictures.size();
     result.tracks = tracks.size();
 

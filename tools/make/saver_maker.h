@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace maker {
 
@@ -13,18 +14,27 @@ struct SaverRequest {
     bool replace = false;      // replace a saver of the same name
 };
 
+// A picture or track of the folder, and what holds for it.
+struct FileNote {
+    std::string name;
+    std::string reason;
+};
+
 struct SaverResult {
     std::string error;  // empty on success
     std::string saverPath;
-    std::string settingsPath;
+    std::string settingsPath;  // named after the saver as the saver reads it (less ".scr")
     std::size_t pictures = 0;
     std::size_t tracks = 0;
-    std::size_t skipped = 0;  // files of other kinds, and names no settings file can hold
+    std::size_t skipped = 0;        // files that are neither pictures nor music
+    std::vector<FileNote> leftOut;  // pictures and tracks that no list entry can name
+    std::vector<FileNote> notes;    // listed in a form with a catch (see ListEntryFor)
 };
 
 // Makes the saver: the program under the saver's name and its settings file beside it, with
 // every picture (JPEG, GIF, BMP, icons, metafiles, PNG, WebP) and every track (MP3, WAV, Ogg,
-// FLAC, MIDI) of the folder, by name and in name order, shown shuffled with every transition,
+// FLAC, MIDI) of the folder, by name and in name order (each in a form the saver's entry rules
+// bring back to it, see ListEntryFor), shown shuffled with every transition,
 // the music shuffled and looped, ending on any key, click or mouse move.
 SaverResult MakeSaver(const SaverRequest& request);
 

@@ -66,6 +66,9 @@ QFont qtFont(const FontSpec& spec) {
             font.setFamilies(faces);
         }
     }
+    // Emoji the face lacks come from the colour emoji face. It follows the face matched so far,
+    // so that it never stands in for a family that is not installed.
+    font.setFamilies({QFontInfo(font).family(), toQString(kColorEmojiFace)});
     return font;
 }
 

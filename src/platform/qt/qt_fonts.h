@@ -12,7 +12,8 @@ namespace platform {
 void registerWindowsFonts();
 
 // The Qt font for a caption font: the family (substituted through the table), em height
-// MulDiv(sizePoints, 96, 72) pixels as a Windows screen has it, and the styles.
+// MulDiv(sizePoints, 96, 72) pixels as a Windows screen has it, and the styles. Emoji the
+// faces lack come from the colour emoji face.
 QFont qtFont(const FontSpec& spec);
 
 }  // namespace platform
