@@ -34,8 +34,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "qt6-image-formats-plugins, fonts-wine, fonts-liberation2, fonts-croscore, \
-fonts-dejavu-core, fonts-comic-neue, fonts-noto-color-emoji, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, \
-gstreamer1.0-plugins-bad, gstreamer1.0-pulseaudio, gstreamer1.0-alsa, mpg123")
+fonts-dejavu-core, fonts-comic-neue, fonts-noto-color-emoji, gstreamer1.0-plugins-base, \
+gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-pulseaudio, gstreamer1.0-alsa, \
+mpg123")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fluid-soundfont-gm")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver")
 set(CPACK_STRIP_FILES ON)
