@@ -86,13 +86,6 @@ void ReadMediaList(std::string_view section, StringList& list,
             report.reason = reason;
             observer(report);
         };
-        // The last name of a list that overflows the key-list limit comes back cut. Cut, it
-        // could name a folder ("/pics/a.jpg" cut to "/pics/") or a bare URL scheme and be
-        // taken as such; a name that is no key of the section is dropped instead.
-        if (!SettingsFile->valueExists(section, key)) {
-            tell(Outcome::Dropped, "cut short by the length limit of a section's key list");
-            continue;
-        }
         std::string entry = key;
         if (!ResolveMediaEntry(entry)) {
             tell(Outcome::Dropped, entry.empty()                         ? "an empty name"

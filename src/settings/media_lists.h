@@ -34,8 +34,7 @@ struct MediaEntryReport {
 };
 using MediaEntryObserver = std::function<void(const MediaEntryReport&)>;
 
-// Fills `list` from the keys of `section` in file order (a name cut by the key-list limit is
-// dropped): each key resolved with
+// Fills `list` from every key of `section`, in file order: each key resolved with
 // ResolveMediaEntry and kept only when its value (read with the key as stored) is true or
 // missing. A folder in Pictures is expanded with AddPictureFolder, a folder in Web with
 // AddUrlShortcuts; Web drops resource entries; every other entry is appended as resolved.

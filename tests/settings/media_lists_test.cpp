@@ -126,12 +126,19 @@ TEST_F(MediaListsTest, RelativeEntriesTurnBackslashesIntoSlashes) {
     std::filesystem::current_path(saved);
 }
 
-TEST_F(MediaListsTest, ANameCutByTheKeyListLimitIsDropped) {
-    // A first name sized so that the cut leaves exactly the folder of the second: 16,383 bytes
-    // before the list's last zero byte, minus the folder's length and the cut name's zero byte.
+TEST_F(MediaListsTest, EveryEntryOfAListBeyondWindowsKeyListLimitIsShown) {
+    // A first name long enough that Windows' key list would end inside the next one, then
+    // 2,000 real pictures: every picture is in the list, in file order.
     const std::string filler(16383 - pics.size() - 1 - 1, 'z');
-    EXPECT_TRUE(load("Pictures", {filler + "=1", pics + "a.jpg=1", pics + "b.JPG=1"}).empty());
-    EXPECT_EQ(settings::SettingsFile->readSectionKeys("Pictures").back(), pics);
+    std::vector<std::string> lines{filler + "=1", pics + "a.jpg=1"};
+    StringList expected{pics + "a.jpg"};
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "many/IMG_20240101_" + std::to_string(100000 + i) + ".jpg";
+        temp.write(name, "");
+        lines.push_back(temp / name + "=1");
+        expected.push_back(temp / name);
+    }
+    EXPECT_EQ(load("Pictures", lines), expected);
 }
 
 TEST_F(MediaListsTest, AWebFolderYieldsTheAddressesOfItsShortcuts) {
