@@ -58,6 +58,15 @@ bool ResolveMediaEntry(std::string& entry) {
     }
     if (platform::fileExists(entry))
         return true;
+    // A relative path names a file below the saver's folder ("2024/01/a.jpg"), as savers made
+    // of a folder tree list the pictures of its subfolders.
+    if (entry.front() != '/' && entry.find(':') == std::string::npos) {
+        std::string below = ExeFolder + entry;
+        if (platform::fileExists(below)) {
+            entry = std::move(below);
+            return true;
+        }
+    }
 
     const std::string name(platform::fileNamePart(entry));
     for (const std::string& folder : {ExeFolder, DataFolder + "sample/"}) {

@@ -12,7 +12,8 @@ namespace settings {
 // Every "**" becomes "=" first (a key cannot hold "="). Then the first rule that applies:
 // an empty entry is unusable; a URL (holding "://") is taken unchanged; a folder (ending with
 // '\' or '/') must exist, and its final separator becomes '/'; "(Resource) " + file needs that
-// file and keeps its prefix; a file that exists is taken; else a file of the same name beside
+// file and keeps its prefix; a file that exists is taken; a relative path naming a file below
+// the saver's folder (ExeFolder) is taken as that file; else a file of the same name beside
 // the saver (ExeFolder), then in DataFolder + "sample/", is taken instead. Only files pass the
 // file tests, never folders.
 bool ResolveMediaEntry(std::string& entry);

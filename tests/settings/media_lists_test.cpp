@@ -81,6 +81,18 @@ TEST_F(MediaListsTest, AMovedFileIsFoundBesideTheSaverThenInSample) {
     EXPECT_TRUE(load("Pictures", {"D:\\old\\missing.jpg=1", "D:\\old\\sample\\=1"}).empty());
 }
 
+TEST_F(MediaListsTest, ARelativeEntryNamesAFileBelowTheSaversFolder) {
+    // As a saver made of a folder tree lists its subfolders' pictures; a file of the same name
+    // at the top does not stand in for it, and the folder's name alone is no file.
+    temp.write("saver/2024/01/x.jpg", "");
+    temp.write("saver/x.jpg", "");
+    temp.write("saver/2024/b=c.jpg", "");
+    EXPECT_EQ(load("Pictures", {"2024/01/x.jpg=1", "2024\\01\\x.jpg=1", "2024/b**c.jpg=1",
+                                "2024/02/x.jpg=1", "2024/01=1"}),
+              (StringList{temp / "saver/2024/01/x.jpg", temp / "saver/2024/01/x.jpg",
+                          temp / "saver/2024/b=c.jpg", temp / "saver/x.jpg"}));
+}
+
 TEST_F(MediaListsTest, EntriesAreResolvedAndFilteredByTheirForm) {
     temp.write("saver/single.jpg", "");
     const struct {

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <span>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "folder_walk.h"
 #include "platform/file_system.h"
 #include "settings/profile_file.h"
 
@@ -55,6 +57,32 @@ std::string allStyles() {
     return list;
 }
 
+// The files of the folder (and its subfolders, unless the request says otherwise), telling
+// the request's progress how many were found.
+std::vector<std::string> findFiles(const std::string& folder, const SaverRequest& request) {
+    std::function<void(std::size_t)> seen;
+    if (request.progress) {
+        seen = [&request](std::size_t count) {
+            request.progress({MakeProgress::Stage::Looking, count, 0});
+        };
+    }
+    return WalkFolder(folder, request.subfolders, seen);
+}
+
+// The entries of the list sections, each enabled, in one pass telling the progress.
+bool writeLists(settings::ProfileFile& file, const std::vector<std::string>& pictures,
+                const std::vector<std::string>& tracks, const SaverRequest& request) {
+    const std::size_t total = pictures.size() + tracks.size();
+    std::size_t done = 0;
+    for (const auto& [section, keys] : {std::pair{"Pictures", &pictures}, {"Music", &tracks}}) {
+        for (const std::string& key : *keys) {
+            if (!file.writeString(section, key, "1")) return false;
+            if (request.progress) request.progress({MakeProgress::Stage::Writing, ++done, total});
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 SaverResult MakeSaver(const SaverRequest& request) {
@@ -84,13 +112,13 @@ SaverResult MakeSaver(const SaverRequest& request) {
     }
 
     std::vector<std::string> pictures, tracks;
-    for (const platform::FolderEntry& entry : platform::listFolder(folder)) {
-        if (!entry.isFile || entry.name == request.name || entry.name == request.name + ".002") {
+    for (const std::string& name : findFiles(folder, request)) {
+        if (name == request.name || name == request.name + ".002") {
             continue;
         }
-        const bool picture = hasExtensionIn(entry.name, kPictureExtensions);
-        const bool track = hasExtensionIn(entry.name, kMusicExtensions);
-        const std::string key = listKey(entry.name);
+        const bool picture = hasExtensionIn(name, kPictureExtensions);
+        const bool track = hasExtensionIn(name, kMusicExtensions);
+        const std::string key = listKey(name);
         if ((!picture && !track) || key.empty()) {
             ++result.skipped;
             continue;
@@ -103,7 +131,6 @@ SaverResult MakeSaver(const SaverRequest& request) {
     };
     std::sort(pictures.begin(), pictures.end(), byName);
     std::sort(tracks.begin(), tracks.end(), byName);
-    result.pictures = pictures.size();
     result.tracks = tracks.size();
 
     // A fresh settings file: nothing of an earlier one is kept.
@@ -132,12 +159,16 @@ SaverResult MakeSaver(const SaverRequest& request) {
     set("Set", "OnlyEscKeyExit", "0");
     set("Set", "Back_Mode_UseColor", "1");
     set("Caption", "Position", "0");
-    for (const std::string& key : pictures) set("Pictures", key, "1");
-    for (const std::string& key : tracks) set("Music", key, "1");
+    ok = ok && writeLists(file, pictures, tracks, request);
     if (!ok || !file.flush()) {
         result.error = "cannot write " + result.settingsPath;
         return result;
     }
+    // What the saver will read back, not what was meant to be written.
+    const std::vector<std::string> written =
+        settings::ProfileFile(result.settingsPath).readSectionKeys("Pictures");
+    result.pictures = written.size();
+    result.windowsPictures = settings::ProfileFile::WindowsKeyListCount(written);
 
     if (saverExists) ::unlink(result.saverPath.c_str());
     const bool made = request.copyProgram
