@@ -1,12 +1,14 @@
 #include "settings/media_lists.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "settings/folders.h"
+#include "settings/listed_files.h"
 #include "settings/profile_file.h"
 #include "settings/shared_routines.h"
 
@@ -14,6 +16,7 @@ namespace settings {
 namespace {
 
 constexpr std::string_view kResourcePrefix = "(Resource) ";
+constexpr std::size_t kListedFilesFrom = 1000;
 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string result;
@@ -31,9 +34,9 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-}  // namespace
+using FileTest = std::function<bool(const std::string&)>;
 
-bool ResolveMediaEntry(std::string& entry) {
+bool resolveEntry(std::string& entry, const FileTest& fileExists) {
     entry = replaceAll(entry, "**", "=");
     if (entry.empty())
         return false;
@@ -54,15 +57,15 @@ bool ResolveMediaEntry(std::string& entry) {
         return true;
     }
     if (startsWith(entry, kResourcePrefix)) {
-        return platform::fileExists(entry.substr(kResourcePrefix.size()));
+        return fileExists(entry.substr(kResourcePrefix.size()));
     }
-    if (platform::fileExists(entry))
+    if (fileExists(entry))
         return true;
     // A relative path names a file below the saver's folder ("2024/01/a.jpg"), as savers made
     // of a folder tree list the pictures of its subfolders.
     if (entry.front() != '/' && entry.find(':') == std::string::npos) {
         std::string below = ExeFolder + entry;
-        if (platform::fileExists(below)) {
+        if (fileExists(below)) {
             entry = std::move(below);
             return true;
         }
@@ -71,12 +74,18 @@ bool ResolveMediaEntry(std::string& entry) {
     const std::string name(platform::fileNamePart(entry));
     for (const std::string& folder : {ExeFolder, DataFolder + "sample/"}) {
         std::string candidate = folder + name;
-        if (platform::fileExists(candidate)) {
+        if (fileExists(candidate)) {
             entry = std::move(candidate);
             return true;
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool ResolveMediaEntry(std::string& entry) {
+    return resolveEntry(entry, platform::fileExists);
 }
 
 void ReadMediaList(std::string_view section, StringList& list,
@@ -86,7 +95,14 @@ void ReadMediaList(std::string_view section, StringList& list,
     const bool pictures = &list == &SaverSetting.Pictures;
     const bool web = &list == &SaverSetting.Web;
     using Outcome = MediaEntryReport::Outcome;
-    for (const std::string& key : SettingsFile->readSectionKeys(section)) {
+    const std::vector<std::string> keys = SettingsFile->readSectionKeys(section);
+    // A long list asks each folder once instead of each file.
+    ListedFiles listed;
+    const FileTest fileExists =
+        keys.size() > kListedFilesFrom
+            ? FileTest([&listed](const std::string& path) { return listed.fileExists(path); })
+            : FileTest(platform::fileExists);
+    for (const std::string& key : keys) {
         MediaEntryReport report{key};
         const auto tell = [&](Outcome outcome, std::string_view reason = {}) {
             if (!observer)
@@ -96,7 +112,7 @@ void ReadMediaList(std::string_view section, StringList& list,
             observer(report);
         };
         std::string entry = key;
-        if (!ResolveMediaEntry(entry)) {
+        if (!resolveEntry(entry, fileExists)) {
             tell(Outcome::Dropped, entry.empty()                         ? "an empty name"
                                    : entry.back() == '/' || entry.back() == '\\'
                                        ? "no such folder"
@@ -109,7 +125,10 @@ void ReadMediaList(std::string_view section, StringList& list,
             tell(Outcome::Disabled);
             continue;
         }
-        if ((pictures || web) && platform::folderExists(entry)) {
+        // A plain file entry passed the file test, so it names no folder.
+        const bool plainFile = entry.back() != '/' && entry.find("://") == std::string::npos &&
+                               !startsWith(entry, kResourcePrefix);
+        if ((pictures || web) && !plainFile && platform::folderExists(entry)) {
             const std::size_t before = list.size();
             if (pictures) {
                 AddPictureFolder(entry, list);

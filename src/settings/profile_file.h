@@ -132,7 +132,9 @@ private:
     mutable std::string m_byteOrderMark;
     mutable std::string_view m_newline = "\n";
     mutable std::string m_text;                // the file as read
-    mutable std::deque<std::string> m_written;  // lines written since; never moved
+    // Texts of lines written since the file was read; never moved, and kept until it is read
+    // again (a key written over and over keeps each of its texts till then).
+    mutable std::deque<std::string> m_written;
     mutable std::vector<Line> m_lines;
     mutable std::uint32_t m_lastLine = 0;
     mutable std::unordered_map<std::string, Section> m_sections;  // by folded name
