@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "settings/folders.h"
+#include "settings/integer_text.h"
 #include "settings/listed_files.h"
 #include "settings/profile_file.h"
 #include "settings/shared_routines.h"
@@ -95,14 +96,14 @@ void ReadMediaList(std::string_view section, StringList& list,
     const bool pictures = &list == &SaverSetting.Pictures;
     const bool web = &list == &SaverSetting.Web;
     using Outcome = MediaEntryReport::Outcome;
-    const std::vector<std::string> keys = SettingsFile->readSectionKeys(section);
+    const std::vector<ProfileFile::KeyValue> keys = SettingsFile->readSectionValues(section);
     // A long list asks each folder once instead of each file.
     ListedFiles listed;
     const FileTest fileExists =
         keys.size() > kListedFilesFrom
             ? FileTest([&listed](const std::string& path) { return listed.fileExists(path); })
             : FileTest(platform::fileExists);
-    for (const std::string& key : keys) {
+    for (const auto& [key, value] : keys) {
         MediaEntryReport report{key};
         const auto tell = [&](Outcome outcome, std::string_view reason = {}) {
             if (!observer)
@@ -121,7 +122,8 @@ void ReadMediaList(std::string_view section, StringList& list,
             continue;
         }
         report.resolved = entry;
-        if (!SettingsFile->readBool(section, key, true)) {
+        // The enabled flag: a boolean, true when it is no integer.
+        if (ParseSettingInteger(value).value_or(1) == 0) {
             tell(Outcome::Disabled);
             continue;
         }

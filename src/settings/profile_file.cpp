@@ -268,7 +268,11 @@ std::optional<std::string> ProfileFile::readValue(std::string_view section,
     const std::optional<std::uint32_t> line = findKey(section, key);
     if (!line)
         return std::nullopt;
-    const std::string_view text = lineText(*line);
+    return valueOf(*line);
+}
+
+std::string ProfileFile::valueOf(std::uint32_t line) const {
+    const std::string_view text = lineText(line);
     const LineShape shape = shapeOf(text);
     std::string_view value = text.substr(shape.valueBegin, shape.valueEnd - shape.valueBegin);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -311,6 +315,20 @@ std::vector<std::string> ProfileFile::readSectionKeys(std::string_view section) 
         names.emplace_back(nameOf(text, shapeOf(text)));
     }
     return names;
+}
+
+std::vector<ProfileFile::KeyValue> ProfileFile::readSectionValues(std::string_view section) const {
+    std::vector<KeyValue> entries;
+    const Section* found = findSection(section);
+    if (!found)
+        return entries;
+    entries.reserve(found->keyLines.size());
+    for (std::uint32_t line : found->keyLines) {
+        const std::string_view text = lineText(line);
+        const std::string_view name = nameOf(text, shapeOf(text));
+        entries.push_back({std::string(name), valueOf(keyLine(*found, name))});
+    }
+    return entries;
 }
 
 void ProfileFile::setLineText(std::uint32_t line, std::string text) {

@@ -81,6 +81,13 @@ public:
     bool readBool(std::string_view section, std::string_view key, bool fallback) const;
     // The names of all the section's keys, as stored and in file order.
     std::vector<std::string> readSectionKeys(std::string_view section) const;
+    // The same names, each with its value as readValue gives it (of duplicates, the first
+    // one's), in one look at the file on disk instead of one a key.
+    struct KeyValue {
+        std::string name;
+        std::string value;
+    };
+    std::vector<KeyValue> readSectionValues(std::string_view section) const;
 
     // False (and nothing changed) when the file cannot be read, or when a name or value would
     // break the line structure (a line break anywhere, '=' in the key, a key that is empty or
@@ -119,6 +126,7 @@ private:
     const Section* findSection(std::string_view section) const;
     std::optional<std::uint32_t> findKey(std::string_view section, std::string_view key) const;
     std::uint32_t keyLine(const Section& section, std::string_view key) const;
+    std::string valueOf(std::uint32_t line) const;
     void addKey(Section& section, std::uint32_t line) const;
     std::string_view lineText(std::uint32_t line) const;
     std::uint32_t addLine(std::string text, std::uint32_t after);

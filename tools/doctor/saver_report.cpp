@@ -142,11 +142,10 @@ void reportWindowsLimits(std::ostream& out) {
                         "\" would not be seen (its key list holds 16,384 bytes of names)");
     }
     for (const char* section : {"Set", "Caption", "captions", "effects"}) {
-        for (const std::string& key : file.readSectionKeys(section)) {
-            const std::size_t length = file.readString(section, key, "").size();
-            if (length <= settings::ProfileFile::kWindowsMaxValueLength) continue;
+        for (const auto& [key, value] : file.readSectionValues(section)) {
+            if (value.size() <= settings::ProfileFile::kWindowsMaxValueLength) continue;
             lines.push_back("  [" + std::string(section) + "] " + key + ": only the first 2,047 of " +
-                            tools::groupedCount(length) + " characters of its value");
+                            tools::groupedCount(value.size()) + " characters of its value");
         }
     }
     if (lines.empty()) return;
