@@ -61,6 +61,9 @@ public:
     enum class FileState { Missing, Read, Unreadable, TooLarge };
 
     explicit ProfileFile(std::string fileName);
+    // Lines point into the object's own buffers.
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
 
     const std::string& fileName() const { return m_fileName; }
 
