@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <span>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "platform/ascii_case.h"
 #include "folder_walk.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "settings/profile_file.h"
 
