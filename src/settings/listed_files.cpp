@@ -23,7 +23,10 @@ bool ListedFiles::fileExists(const std::string& path) {
         }
         std::sort(listing.names.begin(), listing.names.end());
         listing.listed = !listing.names.empty();
+        listing.missing = !listing.listed && !platform::folderExists(folder.empty() ? "." : folder);
     }
+    if (listing.missing)
+        return false;
     if (!listing.listed)
         return platform::fileExists(path);
     return std::binary_search(listing.names.begin(), listing.names.end(),
