@@ -1,10 +1,8 @@
 // Start-up cost of the settings: LoadAllSettings on a settings file with 200 keys and 10,000
 // picture entries, all real files in a temporary folder.
 //
-// The key list of a section holds at most 16,384 bytes, so of 10,000 single-file entries only
-// the first few hundred (counter "pictures") are resolved; the rest is parsed and skipped. A
-// folder entry holding the 10,000 files is the way a large show reaches all of them, and is
-// measured separately.
+// Every one of the 10,000 single-file entries is resolved (counter "pictures"); a folder entry
+// holding the same 10,000 files is measured beside them.
 
 #include <benchmark/benchmark.h>
 

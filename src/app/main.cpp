@@ -8,6 +8,8 @@
 #include "app/program_entry.h"
 #include "platform/environment.h"
 #include "platform/qt/x11_windows.h"
+#include "settings/folders.h"
+#include "settings/saver_setting.h"
 #include "settings/settings_file.h"
 #include "shell/saver_password.h"
 
@@ -21,7 +23,16 @@ int main(int argc, char** argv) {
     }
 
     app::ProgramServices services;
-    services.loadAllSettings = [] { settings::LoadAllSettings(); };
+    services.loadAllSettings = [] {
+        settings::LoadAllSettings();
+        // A full-screen show has no place for words: the reason goes to the log.
+        if (settings::SettingsFile &&
+            settings::SettingsFile->fileState() == settings::ProfileFile::FileState::TooLarge) {
+            std::fprintf(stderr, "imagesaver: the settings file %s is %s; the defaults are used\n",
+                         settings::SettingsFileName.c_str(),
+                         settings::TooLargeWords(settings::SettingsFile->fileSize()).c_str());
+        }
+    };
     services.foregroundWindow = [] { return app::WindowId(platform::x11::activeWindow()); };
     services.setForegroundWindow = [](app::WindowId window) {
         platform::x11::activateWindow(std::uint32_t(window));

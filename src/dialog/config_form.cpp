@@ -229,6 +229,16 @@ FormInput TDistributeConfigForm::currentInput() const {
 void TDistributeConfigForm::BtnOKClick() {
     ApplyFormInput(currentInput(), settings::SaverSetting);
     if (!m_save()) {
+        if (settings::SettingsFile &&
+            settings::SettingsFile->fileState() == settings::ProfileFile::FileState::TooLarge) {
+            QMessageBox::warning(
+                this, windowTitle(),
+                tr("The settings were not saved: the settings file\n%1\nis %2, so it was "
+                   "neither read nor changed.")
+                    .arg(qtText(settings::SettingsFileName),
+                         qtText(settings::TooLargeWords(settings::SettingsFile->fileSize()))));
+            return;
+        }
         // The dialog stays open: the user can make room or free the folder and try again.
         QMessageBox::warning(
             this, windowTitle(),

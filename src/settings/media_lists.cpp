@@ -1,6 +1,7 @@
 #include "settings/media_lists.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "platform/ascii_case.h"
@@ -8,6 +9,8 @@
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "settings/folders.h"
+#include "settings/integer_text.h"
+#include "settings/listed_files.h"
 #include "settings/profile_file.h"
 #include "settings/saver_code_page.h"
 #include "settings/shared_routines.h"
@@ -16,6 +19,7 @@ namespace settings {
 namespace {
 
 constexpr std::string_view kResourcePrefix = "(Resource) ";
+constexpr std::size_t kListedFilesFrom = 1000;
 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string result;
@@ -33,13 +37,11 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-}  // namespace
-
-namespace {
+using FileTest = std::function<bool(const std::string&)>;
 
 // Rules 4 to 8 on one spelling of the entry: a folder, a resource, or a file where the entry
-// says, beside the saver or in the sample folder.
-bool resolveOnDisk(std::string& entry) {
+// says, below or beside the saver, or in the sample folder.
+bool resolveOnDisk(std::string& entry, const FileTest& fileExists) {
     // Relative names as the Windows authoring tool writes them: "pictures\holiday\".
     if (startsWith(entry, kResourcePrefix)) {
         entry = std::string(kResourcePrefix) +
@@ -55,15 +57,27 @@ bool resolveOnDisk(std::string& entry) {
         return true;
     }
     if (startsWith(entry, kResourcePrefix)) {
-        return platform::fileExists(entry.substr(kResourcePrefix.size()));
+        return fileExists(entry.substr(kResourcePrefix.size()));
     }
-    if (platform::fileExists(entry))
+    if (fileExists(entry))
         return true;
+    // A relative path names a file below the saver's folder ("2024/01/a.jpg"), as savers made
+    // of a folder tree list the pictures of its subfolders.
+    if (entry.front() != '/' && entry.find(':') == std::string::npos) {
+        std::string_view relative = entry;
+        while (startsWith(relative, "./"))
+            relative.remove_prefix(2);
+        std::string below = ExeFolder + std::string(relative);
+        if (fileExists(below)) {
+            entry = std::move(below);
+            return true;
+        }
+    }
 
     const std::string name(platform::fileNamePart(entry));
     for (const std::string& folder : {ExeFolder, DataFolder + "sample/"}) {
         std::string candidate = folder + name;
-        if (platform::fileExists(candidate)) {
+        if (fileExists(candidate)) {
             entry = std::move(candidate);
             return true;
         }
@@ -71,28 +85,32 @@ bool resolveOnDisk(std::string& entry) {
     return false;
 }
 
-}  // namespace
-
-bool ResolveMediaEntry(std::string& entry) {
+bool resolveEntry(std::string& entry, const FileTest& fileExists) {
     entry = replaceAll(entry, "**", "=");
     if (entry.empty())
         return false;
     if (entry.find("://") != std::string::npos)
         return true;
     std::string bytes = entry;
-    if (resolveOnDisk(bytes)) {
+    if (resolveOnDisk(bytes, fileExists)) {
         entry = std::move(bytes);
         return true;
     }
     // Linux names files in UTF-8 (as unzip and copying leave them): an entry written in the
     // saver's code page names such a file by its text.
     if (std::optional<std::string> text = platform::codePageToUtf8(entry, SaverCodePage);
-        text && *text != entry && resolveOnDisk(*text)) {
+        text && *text != entry && resolveOnDisk(*text, fileExists)) {
         entry = std::move(*text);
         return true;
     }
     entry = std::move(bytes);
     return false;
+}
+
+}  // namespace
+
+bool ResolveMediaEntry(std::string& entry) {
+    return resolveEntry(entry, platform::fileExists);
 }
 
 void ReadMediaList(std::string_view section, StringList& list,
@@ -102,7 +120,14 @@ void ReadMediaList(std::string_view section, StringList& list,
     const bool pictures = &list == &SaverSetting.Pictures;
     const bool web = &list == &SaverSetting.Web;
     using Outcome = MediaEntryReport::Outcome;
-    for (const std::string& key : SettingsFile->readSectionKeys(section)) {
+    const std::vector<ProfileFile::KeyValue> keys = SettingsFile->readSectionValues(section);
+    // A long list asks each folder once instead of each file.
+    ListedFiles listed;
+    const FileTest fileExists =
+        keys.size() > kListedFilesFrom
+            ? FileTest([&listed](const std::string& path) { return listed.fileExists(path); })
+            : FileTest(platform::fileExists);
+    for (const auto& [key, value] : keys) {
         MediaEntryReport report{key};
         const auto tell = [&](Outcome outcome, std::string_view reason = {}) {
             if (!observer)
@@ -111,15 +136,8 @@ void ReadMediaList(std::string_view section, StringList& list,
             report.reason = reason;
             observer(report);
         };
-        // The last name of a list that overflows the key-list limit comes back cut. Cut, it
-        // could name a folder ("/pics/a.jpg" cut to "/pics/") or a bare URL scheme and be
-        // taken as such; a name that is no key of the section is dropped instead.
-        if (!SettingsFile->valueExists(section, key)) {
-            tell(Outcome::Dropped, "cut short by the length limit of a section's key list");
-            continue;
-        }
         std::string entry = key;
-        if (!ResolveMediaEntry(entry)) {
+        if (!resolveEntry(entry, fileExists)) {
             tell(Outcome::Dropped, entry.empty()                         ? "an empty name"
                                    : entry.back() == '/' || entry.back() == '\\'
                                        ? "no such folder"
@@ -128,11 +146,15 @@ void ReadMediaList(std::string_view section, StringList& list,
             continue;
         }
         report.resolved = entry;
-        if (!SettingsFile->readBool(section, key, true)) {
+        // The enabled flag: a boolean, true when it is no integer.
+        if (ParseSettingInteger(value).value_or(1) == 0) {
             tell(Outcome::Disabled);
             continue;
         }
-        if ((pictures || web) && platform::folderExists(entry)) {
+        // A plain file entry passed the file test, so it names no folder.
+        const bool plainFile = entry.back() != '/' && entry.find("://") == std::string::npos &&
+                               !startsWith(entry, kResourcePrefix);
+        if ((pictures || web) && !plainFile && platform::folderExists(entry)) {
             const std::size_t before = list.size();
             if (pictures) {
                 AddPictureFolder(entry, list);

@@ -12,7 +12,8 @@ namespace settings {
 // Every "**" becomes "=" first (a key cannot hold "="). Then the first rule that applies:
 // an empty entry is unusable; a URL (holding "://") is taken unchanged; a folder (ending with
 // '\' or '/') must exist, and its final separator becomes '/'; "(Resource) " + file needs that
-// file and keeps its prefix; a file that exists is taken; else a file of the same name beside
+// file and keeps its prefix; a file that exists is taken; a relative path naming a file below
+// the saver's folder (ExeFolder) is taken as that file; else a file of the same name beside
 // the saver (ExeFolder), then in DataFolder + "sample/", is taken instead. Only files pass the
 // file tests, never folders.
 bool ResolveMediaEntry(std::string& entry);
@@ -34,8 +35,7 @@ struct MediaEntryReport {
 };
 using MediaEntryObserver = std::function<void(const MediaEntryReport&)>;
 
-// Fills `list` from the keys of `section` in file order (a name cut by the key-list limit is
-// dropped): each key resolved with
+// Fills `list` from every key of `section`, in file order: each key resolved with
 // ResolveMediaEntry and kept only when its value (read with the key as stored) is true or
 // missing. A folder in Pictures is expanded with AddPictureFolder, a folder in Web with
 // AddUrlShortcuts; Web drops resource entries; every other entry is appended as resolved.

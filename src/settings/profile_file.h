@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +27,10 @@ namespace settings {
 //   an empty value. Lines before the first section belong to no section.
 // - Section and key names match without regard to case (letters A..Z). Of duplicate sections
 //   only the first counts; of duplicate keys the first wins, and a write updates it.
-// - A value that starts and ends with the same quote (' or ") is read without the two quotes;
-//   a value read back is cut to 2,047 characters.
-// - The list of a section's key names holds at most 16,384 bytes, counting a zero byte after
-//   each name and one after the list; the last name that only partly fits comes back cut.
+// - A value that starts and ends with the same quote (' or ") is read without the two quotes.
+// - Every value is read whole and every key of a section is listed. Windows cuts values at
+//   2,047 characters and a section's key list at 16,384 bytes, losing what lies beyond; the
+//   limits are kept here only to tell where a file goes beyond what Windows would read.
 //
 // Writing keeps every line the writer does not touch as it is, with its own line ending: an
 // updated key keeps its line and the text before its value; a new key goes after the last key
@@ -42,18 +43,38 @@ namespace settings {
 // The file is read when first needed and again whenever it changed on disk, unless writes are
 // pending. Writes stay in memory until flush(), which replaces the file in one step, so the
 // file on disk is always either the old one or the new one, complete. A file that exists but
-// cannot be read (a folder, no permission) reads as empty and refuses every write, so that
-// content nobody could read is never overwritten.
+// cannot be read (a folder, no permission, larger than kMaxFileBytes) reads as empty and
+// refuses every write, so that content nobody could read is never overwritten.
+//
+// Costs: reading holds the file's bytes once, plus about 30 bytes a line; lines are kept as
+// views of those bytes. Looking up a key and writing one (updated or new) take constant time
+// on average, so writing n keys is linear, and the file is written once, at flush().
 class ProfileFile {
 public:
-    static constexpr std::size_t kMaxValueLength = 2047;
-    static constexpr std::size_t kKeyListBytes = 16384;
+    // What Windows' profile functions read of a value and of a section's key list.
+    static constexpr std::size_t kWindowsMaxValueLength = 2047;
+    static constexpr std::size_t kWindowsKeyListBytes = 16384;
+    // The largest file read; a larger one is damaged or no settings file (a sparse file of
+    // hundreds of gigabytes would exhaust memory).
+    static constexpr std::int64_t kMaxFileBytes = std::int64_t(256) << 20;
+
+    // How many of `names`, from the first, Windows lists whole within its key-list limit.
+    static std::size_t WindowsKeyListCount(const std::vector<std::string>& names);
+
+    enum class FileState { Missing, Read, Unreadable, TooLarge };
 
     explicit ProfileFile(std::string fileName);
+    // Lines point into the object's own buffers.
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
 
     const std::string& fileName() const { return m_fileName; }
 
-    // The value of a key, unquoted and cut; nothing when the section or key is missing.
+    // How the file was found when last read, and its size in bytes (also when too large).
+    FileState fileState() const;
+    std::int64_t fileSize() const;
+
+    // The value of a key, unquoted and whole; nothing when the section or key is missing.
     std::optional<std::string> readValue(std::string_view section, std::string_view key) const;
     bool valueExists(std::string_view section, std::string_view key) const;
     std::string readString(std::string_view section, std::string_view key,
@@ -64,8 +85,15 @@ public:
     // An integer, non-zero being true; a missing key or a value that is no integer gives the
     // fallback.
     bool readBool(std::string_view section, std::string_view key, bool fallback) const;
-    // The names of the section's keys, as stored and in file order, within the byte limit.
+    // The names of all the section's keys, as stored and in file order.
     std::vector<std::string> readSectionKeys(std::string_view section) const;
+    // The same names, each with its value as readValue gives it (of duplicates, the first
+    // one's), in one look at the file on disk instead of one a key.
+    struct KeyValue {
+        std::string name;
+        std::string value;
+    };
+    std::vector<KeyValue> readSectionValues(std::string_view section) const;
 
     // False (and nothing changed) when the file cannot be read, or when a name or value would
     // break the line structure (a line break anywhere, '=' in the key, a key that is empty or
@@ -81,32 +109,53 @@ public:
     ProfileEncoding encoding() const;
 
 private:
+    static constexpr std::uint32_t kNoLine = UINT32_MAX;
+    // One line of the file, with its ending ("\r\n", "\n", or none for a last line without
+    // one), in m_text or in m_written. Lines are chained in file order from m_lines[0], an
+    // empty head, so that a line goes in anywhere without moving the others.
     struct Line {
-        std::string text;         // without its line ending
-        std::string_view ending;  // "\r\n", "\n", or "" for a last line without one
+        const char* data = nullptr;
+        std::uint32_t size = 0;
+        std::uint32_t next = kNoLine;
+    };
+    struct KeySlot {
+        std::uint32_t line = kNoLine;  // kNoLine: empty slot
+        std::uint32_t hash = 0;
     };
     struct Section {
-        std::size_t header = 0;                             // line of the first "[name]"
-        std::size_t lastKey = SIZE_MAX;                     // last key line, SIZE_MAX if none
-        std::vector<std::size_t> keyLines;                  // in file order, duplicates included
-        std::unordered_map<std::string, std::size_t> keys;  // folded name -> first line
+        std::uint32_t header = 0;                // line of the first "[name]"
+        std::uint32_t lastKey = kNoLine;         // last key line, kNoLine if none
+        std::vector<std::uint32_t> keyLines;     // in file order, duplicates included
+        std::vector<KeySlot> keys;               // open addressing: folded name -> first line
+        std::uint32_t keyCount = 0;
     };
 
     void refresh() const;
     void load() const;
     void buildIndex() const;
     const Section* findSection(std::string_view section) const;
-    std::optional<std::size_t> findKey(std::string_view section, std::string_view key) const;
-    void appendLine(std::string text);
+    std::optional<std::uint32_t> findKey(std::string_view section, std::string_view key) const;
+    std::uint32_t keyLine(const Section& section, std::string_view key) const;
+    std::string valueOf(std::uint32_t line) const;
+    void addKey(Section& section, std::uint32_t line) const;
+    std::string_view lineText(std::uint32_t line) const;
+    std::uint32_t addLine(std::string text, std::uint32_t after);
+    void setLineText(std::uint32_t line, std::string text);
     std::string joinedLines() const;
 
     std::string m_fileName;
     mutable bool m_loaded = false;
-    mutable bool m_unreadable = false;
+    mutable FileState m_state = FileState::Missing;
+    mutable std::int64_t m_size = 0;
     mutable platform::FileStamp m_stamp;
     mutable ProfileEncoding m_encoding = ProfileEncoding::Bytes;
     mutable std::string_view m_newline = "\n";
+    mutable std::string m_text;                // the file as read
+    // Texts of lines written since the file was read; never moved, and kept until it is read
+    // again (a key written over and over keeps each of its texts till then).
+    mutable std::deque<std::string> m_written;
     mutable std::vector<Line> m_lines;
+    mutable std::uint32_t m_lastLine = 0;
     mutable std::unordered_map<std::string, Section> m_sections;  // by folded name
     bool m_dirty = false;
 };

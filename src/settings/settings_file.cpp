@@ -1,5 +1,7 @@
 #include "settings/settings_file.h"
 
+#include <cstdio>
+
 #include "platform/paths.h"
 #include "raster/random.h"
 #include "settings/folders.h"
@@ -14,6 +16,12 @@ TSaverSetting SaverSetting;
 std::unique_ptr<ProfileFile> SettingsFile;
 
 namespace {
+
+std::string megabytes(std::int64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
+    return text;
+}
 
 bool isFullPath(const std::string& path) {
     return path.front() == '/' || path.find(':') != std::string::npos;
@@ -66,6 +74,11 @@ bool SaveSettings() {
         }
     }
     return SettingsFile->flush() && written;
+}
+
+std::string TooLargeWords(std::int64_t size) {
+    return "too large to read (" + megabytes(size) + "; at most " +
+           megabytes(ProfileFile::kMaxFileBytes) + " are read)";
 }
 
 }  // namespace settings

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "settings/media_lists.h"
@@ -24,5 +26,9 @@ void ReadSettings();
 // one step. A failure stops the writing; the file on disk stays complete. True when every key
 // was written and the file replaced; the caller decides whether to tell the user.
 bool SaveSettings();
+
+// Why a settings file of `size` bytes, over the limit, is not read, in the user's words:
+// "too large to read (300.0 MB; at most 268.4 MB are read)".
+std::string TooLargeWords(std::int64_t size);
 
 }  // namespace settings

@@ -66,7 +66,7 @@ TEST_F(BadInputTest, OneMegabyteLines) {
     writeSettings(huge + "\n[Set]\nScrName=" + huge + "\n" + huge + "=1\nImageInterval=7\n[" +
                   huge + "]\n[Pictures]\n" + huge + "\n");
     loadUnchanged();
-    EXPECT_EQ(SaverSetting.ScrName, huge.substr(0, 2047));
+    EXPECT_EQ(SaverSetting.ScrName, huge);
     EXPECT_EQ(SaverSetting.ImageInterval, 7);
     EXPECT_TRUE(SaverSetting.Pictures.empty());
 

@@ -81,6 +81,18 @@ TEST_F(MediaListsTest, AMovedFileIsFoundBesideTheSaverThenInSample) {
     EXPECT_TRUE(load("Pictures", {"D:\\old\\missing.jpg=1", "D:\\old\\sample\\=1"}).empty());
 }
 
+TEST_F(MediaListsTest, ARelativeEntryNamesAFileBelowTheSaversFolder) {
+    // As a saver made of a folder tree lists its subfolders' pictures; a file of the same name
+    // at the top does not stand in for it, and the folder's name alone is no file.
+    temp.write("saver/2024/01/x.jpg", "");
+    temp.write("saver/x.jpg", "");
+    temp.write("saver/2024/b=c.jpg", "");
+    EXPECT_EQ(load("Pictures", {"2024/01/x.jpg=1", "2024\\01\\x.jpg=1", "2024/b**c.jpg=1",
+                                "2024/02/x.jpg=1", "2024/01=1"}),
+              (StringList{temp / "saver/2024/01/x.jpg", temp / "saver/2024/01/x.jpg",
+                          temp / "saver/2024/b=c.jpg", temp / "saver/x.jpg"}));
+}
+
 TEST_F(MediaListsTest, EntriesAreResolvedAndFilteredByTheirForm) {
     temp.write("saver/single.jpg", "");
     const struct {
@@ -126,12 +138,19 @@ TEST_F(MediaListsTest, RelativeEntriesTurnBackslashesIntoSlashes) {
     std::filesystem::current_path(saved);
 }
 
-TEST_F(MediaListsTest, ANameCutByTheKeyListLimitIsDropped) {
-    // A first name sized so that the cut leaves exactly the folder of the second: 16,383 bytes
-    // before the list's last zero byte, minus the folder's length and the cut name's zero byte.
+TEST_F(MediaListsTest, EveryEntryOfAListBeyondWindowsKeyListLimitIsShown) {
+    // A first name long enough that Windows' key list would end inside the next one, then
+    // 2,000 real pictures: every picture is in the list, in file order.
     const std::string filler(16383 - pics.size() - 1 - 1, 'z');
-    EXPECT_TRUE(load("Pictures", {filler + "=1", pics + "a.jpg=1", pics + "b.JPG=1"}).empty());
-    EXPECT_EQ(settings::SettingsFile->readSectionKeys("Pictures").back(), pics);
+    std::vector<std::string> lines{filler + "=1", pics + "a.jpg=1"};
+    StringList expected{pics + "a.jpg"};
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "many/IMG_20240101_" + std::to_string(100000 + i) + ".jpg";
+        temp.write(name, "");
+        lines.push_back(temp / name + "=1");
+        expected.push_back(temp / name);
+    }
+    EXPECT_EQ(load("Pictures", lines), expected);
 }
 
 TEST_F(MediaListsTest, AWebFolderYieldsTheAddressesOfItsShortcuts) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -59,13 +60,18 @@ TEST(ProfileFileRead, FollowsThePrivateProfileRules) {
     }
 }
 
-TEST(ProfileFileRead, CutsValuesAt2047Characters) {
+TEST(ProfileFileRead, ValuesComeBackWholeAndSurviveARewrite) {
+    // Windows would cut these at 2,047 characters; the user's text is kept whole.
     TempFolder temp;
-    const std::string longValue(3000, 'v');
-    const ProfileFile file(temp.write(
+    const std::string longValue(100000, 'v');
+    ProfileFile file(temp.write(
         "long.ini", "[Set]\nplain=" + longValue + "\nquoted=\"" + std::string(2050, 'q') + "\"\n"));
-    EXPECT_EQ(file.readString("Set", "plain", ""), longValue.substr(0, 2047));
-    EXPECT_EQ(file.readString("Set", "quoted", ""), std::string(2047, 'q'));
+    EXPECT_EQ(file.readString("Set", "plain", ""), longValue);
+    EXPECT_EQ(file.readString("Set", "quoted", ""), std::string(2050, 'q'));
+    ASSERT_TRUE(file.writeString("Set", "other", "1"));
+    ASSERT_TRUE(file.flush());
+    EXPECT_EQ(temp.read("long.ini"), "[Set]\nplain=" + longValue + "\nquoted=\"" +
+                                         std::string(2050, 'q') + "\"\nother=1\n");
 }
 
 TEST(ProfileFileRead, ListsKeysInFileOrderWithoutCommentsOrBlanks) {
@@ -77,23 +83,67 @@ TEST(ProfileFileRead, ListsKeysInFileOrderWithoutCommentsOrBlanks) {
     EXPECT_TRUE(file.readSectionKeys("Video").empty());
 }
 
-TEST(ProfileFileRead, KeyListStopsAt16384BytesWithTheLastNameCut) {
-    // 200 names of 100 bytes: each takes 101 bytes with its zero byte. 162 of them fill 16,362
-    // of the 16,383 bytes before the list's final zero; the 163rd keeps 20 characters.
+TEST(ProfileFileRead, ListsEveryKeyAndCountsWhatWindowsWouldList) {
+    // 50,000 names of 100 bytes, far beyond the 16,384 bytes of Windows' key list: every one
+    // comes back, in order, and resolves to its own value. Windows would list 162 of them
+    // whole (101 bytes each with the zero byte, within 16,383).
     TempFolder temp;
     std::string text = "[Pictures]\n";
     std::vector<std::string> names;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         std::string name = std::to_string(i) + "_";
         name += std::string(100 - name.size(), 'n');
         names.push_back(name);
-        text += name + "=1\n";
+        text += name + "=" + std::to_string(i % 2) + "\n";
     }
     const ProfileFile file(temp.write("many.ini", text));
     const std::vector<std::string> keys = file.readSectionKeys("Pictures");
-    ASSERT_EQ(keys.size(), 163u);
-    EXPECT_EQ(keys[161], names[161]);
-    EXPECT_EQ(keys[162], names[162].substr(0, 20));
+    EXPECT_EQ(keys, names);
+    EXPECT_FALSE(file.readBool("Pictures", names[49998], true));
+    EXPECT_TRUE(file.readBool("pictures", names[49999], false));
+    EXPECT_EQ(ProfileFile::WindowsKeyListCount(keys), 162u);
+    EXPECT_EQ(ProfileFile::WindowsKeyListCount({"a", "b"}), 2u);
+}
+
+TEST(ProfileFileWrite, ManyNewKeysGoInOrderAndTheFileIsWrittenOnce) {
+    // New keys into a section at the top of a large file and into a new section: each lands
+    // after the last key of its section, and nothing reaches the disk before flush().
+    TempFolder temp;
+    std::string text = "[Set]\r\nA=1\r\n\r\n[Pictures]\r\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "p" + std::to_string(i) + ".jpg=1\r\n";
+    const std::string path = temp.write("big.ini", text);
+    ProfileFile file(path);
+    std::string setKeys, musicKeys;
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(file.writeInteger("Set", "K" + std::to_string(i), i));
+        ASSERT_TRUE(file.writeString("Music", "m" + std::to_string(i) + ".mp3", "1"));
+        setKeys += "K" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+        musicKeys += "m" + std::to_string(i) + ".mp3=1\r\n";
+    }
+    ASSERT_TRUE(file.writeString("set", "a", "updated"));
+    EXPECT_EQ(temp.read("big.ini"), text);
+    ASSERT_TRUE(file.flush());
+    std::string expected = text;
+    expected.replace(0, std::string("[Set]\r\nA=1\r\n").size(),
+                     "[Set]\r\nA=updated\r\n" + setKeys);
+    expected += "\r\n[Music]\r\n" + musicKeys;
+    EXPECT_EQ(temp.read("big.ini"), expected);
+    EXPECT_EQ(file.readString("Set", "k2999", ""), "2999");
+    EXPECT_EQ(ProfileFile(path).readSectionKeys("Music").size(), 3000u);
+}
+
+TEST(ProfileFileRead, AFileOverTheLimitIsTooLargeAndNeverWritten) {
+    TempFolder temp;
+    const std::string path = temp.write("huge.ini", "[Set]\nA=1\n");
+    ASSERT_EQ(::truncate(path.c_str(), ProfileFile::kMaxFileBytes + 1), 0);
+    ProfileFile file(path);
+    EXPECT_EQ(file.fileState(), ProfileFile::FileState::TooLarge);
+    EXPECT_EQ(file.fileSize(), ProfileFile::kMaxFileBytes + 1);
+    EXPECT_FALSE(file.valueExists("Set", "A"));
+    EXPECT_FALSE(file.writeString("Set", "A", "2"));
+    EXPECT_EQ(std::filesystem::file_size(path), std::uintmax_t(ProfileFile::kMaxFileBytes + 1));
+    EXPECT_EQ(ProfileFile(temp / "none.ini").fileState(), ProfileFile::FileState::Missing);
 }
 
 struct WriteCase {

@@ -254,6 +254,26 @@ TEST_F(ReadSettingsTest, SaveKeepsUnknownLinesAndAddsMissingKeys) {
     }
 }
 
+TEST_F(ReadSettingsTest, SaveOnAFileOver16MiBKeepsEveryLineAndEveryValueWhole) {
+    // 20 MB of pictures and captions, and a title of 100,000 characters: OK changes the keys
+    // it saves and leaves every other byte as it was.
+    const std::string title(100000, 't');
+    std::string captions = "[captions]\r\n";
+    while (captions.size() < 20'000'000)
+        captions += "IMG_" + std::to_string(captions.size()) + ".jpg=" + std::string(150, 'c') + "\r\n";
+    load("[Set]\r\nScrName=" + title + "\r\nImageInterval=5\r\n\r\n" + captions);
+    EXPECT_EQ(SaverSetting.ScrName, title);
+    EXPECT_EQ(SaverSetting.ImageInterval, 5);
+    SaverSetting.ImageInterval = 12;
+    ASSERT_TRUE(settings::SaveSettings());
+
+    const std::string saved = readSettings();
+    EXPECT_EQ(saved.rfind("[Set]\r\nScrName=" + title + "\r\nImageInterval=12\r\nImageSize=0\r\n", 0),
+              0u);
+    EXPECT_NE(saved.find("\r\n\r\n" + captions + "\r\n[Caption]\r\nForceHide=0\r\n"),
+              std::string::npos);
+}
+
 TEST_F(ReadSettingsTest, SaveIntoAnUnreadableFileWritesNothing) {
     temp.makeFolder("saver/My Saver.002");
     settings::LoadAllSettings();

@@ -6,9 +6,11 @@
 #include <array>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../common/terminal_progress.h"
 #include "picture/qt/qt_picture_decoder.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
@@ -45,8 +47,19 @@ void reportFolders(std::ostream& out) {
         << "\n                 (the path it was started under: a link keeps its own name)\n";
     out << "  settings file: " << settings::SettingsFileName << "\n                 ";
     const platform::FileStamp stamp = platform::fileStamp(settings::SettingsFileName);
+    using FileState = settings::ProfileFile::FileState;
+    const FileState state =
+        settings::SettingsFile ? settings::SettingsFile->fileState() : FileState::Missing;
     if (!stamp.exists) {
         out << "missing: every setting takes its default and every list is empty\n";
+    } else if (state == FileState::TooLarge) {
+        out << settings::TooLargeWords(settings::SettingsFile->fileSize())
+            << ": every setting takes its default, every list is empty, and the dialog's OK\n"
+               "                 leaves the file as it is\n";
+    } else if (state == FileState::Unreadable) {
+        out << "cannot be read (no permission, or not a regular file): every setting takes its\n"
+               "                 default, every list is empty, and the dialog's OK leaves it as "
+               "it is\n";
     } else if (!settings::SettingsFile || settings::SettingsFile->readSectionKeys("Set").empty() &&
                                               !settings::SettingsFile->valueExists("Set", "")) {
         const bool anySection = settings::SettingsFile &&
@@ -121,6 +134,35 @@ void reportEntries(std::ostream& out, const std::vector<MediaEntryReport>& repor
     }
 }
 
+// Where the file goes beyond what Windows' profile functions read: the list entries past the
+// key-list limit, which a Windows saver never sees, and values it would cut.
+void reportWindowsLimits(std::ostream& out) {
+    if (!settings::SettingsFile) return;
+    const settings::ProfileFile& file = *settings::SettingsFile;
+    std::vector<std::string> lines;
+    for (const char* section : {"Pictures", "Music", "Flash", "Video", "Web"}) {
+        const std::vector<std::string> keys = file.readSectionKeys(section);
+        const std::size_t seen = settings::ProfileFile::WindowsKeyListCount(keys);
+        if (seen == keys.size()) continue;
+        lines.push_back("  [" + std::string(section) + "]: only the first " +
+                        tools::groupedCount(seen) + " of " + tools::groupedCount(keys.size()) +
+                        " entries; the " + tools::groupedCount(keys.size() - seen) +
+                        " from \"" + keys[seen] + "\" to \"" + keys.back() +
+                        "\" would not be seen (its key list holds 16,384 bytes of names)");
+    }
+    for (const char* section : {"Set", "Caption", "captions", "effects"}) {
+        for (const auto& [key, value] : file.readSectionValues(section)) {
+            if (value.size() <= settings::ProfileFile::kWindowsMaxValueLength) continue;
+            lines.push_back("  [" + std::string(section) + "] " + key + ": only the first 2,047 of " +
+                            tools::groupedCount(value.size()) + " characters of its value");
+        }
+    }
+    if (lines.empty()) return;
+    out << "On Windows, whose settings functions read less, this file would lose:\n";
+    for (const std::string& line : lines) out << line << "\n";
+    out << "  (this saver reads all of it)\n\n";
+}
+
 // Decodes every picture of the list as the saver would; returns how many decode.
 int reportPictures(std::ostream& out, const ListReports& lists) {
     const auto it = lists.find("Pictures");
@@ -133,27 +175,37 @@ int reportPictures(std::ostream& out, const ListReports& lists) {
     control.setColor(raster::ColorRef(SaverSetting.BackgroundColor));
     int showable = 0;
     out << "  The list the show goes through: " << SaverSetting.Pictures.size() << "\n";
+    // Decoding takes a while for a large list: the lines wait while progress is shown.
+    std::ostringstream decoded;
+    tools::TerminalProgress progress;
+    std::size_t done = 0;
     for (const std::string& file : SaverSetting.Pictures) {
-        out << "    " << file << ": ";
+        if (progress.due()) {
+            progress.show("Decoding the pictures: " + tools::groupedCount(done) + " of " +
+                          tools::groupedCount(SaverSetting.Pictures.size()));
+        }
+        ++done;
+        decoded << "    " << file << ": ";
         if (!platform::fileExists(file)) {
-            out << "not a file here (a web address?), passed over\n";
+            decoded << "not a file here (a web address?), passed over\n";
             continue;
         }
         if (SaverSetting.ImageEncrypt) {
-            out << "stored scrambled (\"ImageEncrypt\"); decoded when shown\n";
+            decoded << "stored scrambled (\"ImageEncrypt\"); decoded when shown\n";
             ++showable;
             continue;
         }
         try {
             transition::TPicture picture;
             transition::LoadPictureFile(control, picture, file);
-            out << "decodes, " << picture.width() << "x" << picture.height() << "\n";
+            decoded << "decodes, " << picture.width() << "x" << picture.height() << "\n";
             ++showable;
         } catch (const std::exception& e) {
-            out << "cannot be shown: " << e.what() << "\n";
+            decoded << "cannot be shown: " << e.what() << "\n";
         }
     }
-    out << "\n";
+    progress.clear();
+    out << decoded.str() << "\n";
     return showable;
 }
 
@@ -245,6 +297,7 @@ int WriteSaverReport(std::ostream& out) {
     });
     reportFolders(out);
     reportChangedKeys(out);
+    reportWindowsLimits(out);
     const int showable = reportPictures(out, lists);
     if (SaverSetting.ShowSplash) {
         std::string splash = SaverSetting.SplashImage;

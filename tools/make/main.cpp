@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/terminal_progress.h"
 #include "platform/file_system.h"
 #include "saver_maker.h"
 
@@ -14,9 +15,11 @@ namespace {
 
 int usage(std::FILE* to = stderr, int exitCode = 2) {
     std::fprintf(to,
-                 "usage: imagesaver-make [--copy] [--force] [--xscreensaver] [--] NAME FOLDER\n"
-                 "  Makes the saver NAME of the pictures and music in FOLDER: FOLDER/NAME (a link\n"
-                 "  to the saver program, or a copy with --copy) and its settings file\n"
+                 "usage: imagesaver-make [--copy] [--force] [--top-only] [--xscreensaver] [--] "
+                 "NAME FOLDER\n"
+                 "  Makes the saver NAME of the pictures and music in FOLDER and its subfolders\n"
+                 "  (hidden ones left out; --top-only takes FOLDER's own files only): FOLDER/NAME\n"
+                 "  (a link to the saver program, or a copy with --copy) and its settings file\n"
                  "  FOLDER/NAME.002. --force replaces a saver of that name. --xscreensaver makes\n"
                  "  it the saver that XScreenSaver's \"Image Saver\" runs. -- ends the options,\n"
                  "  for a NAME or FOLDER that starts with '-'.\n");
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
             request.copyProgram = true;
         } else if (std::strcmp(argv[i], "--force") == 0) {
             request.replace = true;
+        } else if (std::strcmp(argv[i], "--top-only") == 0) {
+            request.subfolders = false;
         } else if (std::strcmp(argv[i], "--xscreensaver") == 0) {
             forXScreenSaver = true;
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
@@ -80,7 +85,17 @@ int main(int argc, char** argv) {
     request.folder = names[1];
     request.program = saverProgram();
 
+    tools::TerminalProgress progress;
+    request.progress = [&progress](const maker::MakeProgress& step) {
+        if (!progress.due()) return;
+        progress.show(step.stage == maker::MakeProgress::Stage::Looking
+                          ? "Looking through the folders: " + tools::groupedCount(step.done) +
+                                " files"
+                          : "Writing the settings file: " + tools::groupedCount(step.done) +
+                                " of " + tools::groupedCount(step.total) + " entries");
+    };
     const maker::SaverResult result = maker::MakeSaver(request);
+    progress.clear();
     if (!result.error.empty()) {
         std::fprintf(stderr, "imagesaver-make: %s\n", result.error.c_str());
         return 1;
@@ -96,7 +111,13 @@ int main(int argc, char** argv) {
     std::printf("Made the saver \"%s\": %zu pictures, %zu tracks", request.name.c_str(),
                 result.pictures, result.tracks);
     if (result.skipped > 0) std::printf(" (%zu other files left out)", result.skipped);
-    std::printf(".\n  program:       %s\n  settings file: %s\n", result.saverPath.c_str(),
+    std::printf(".\n");
+    if (result.windowsPictures < result.pictures) {
+        std::printf("  (The Windows version of the saver would show only the first %zu pictures:\n"
+                    "  its settings functions list at most 16,384 bytes of a section's names.)\n",
+                    result.windowsPictures);
+    }
+    std::printf("  program:       %s\n  settings file: %s\n", result.saverPath.c_str(),
                 result.settingsPath.c_str());
     if (!result.leftOut.empty()) {
         std::printf("Left out %zu %s that no settings file can list:\n", result.leftOut.size(),

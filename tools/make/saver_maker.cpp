@@ -9,8 +9,10 @@
 #include <span>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "folder_walk.h"
 #include "list_entry.h"
 #include "platform/ascii_case.h"
 #include "platform/file_system.h"
@@ -60,6 +62,32 @@ std::string allStyles() {
     return list;
 }
 
+// The files of the folder (and its subfolders, unless the request says otherwise), telling
+// the request's progress how many were found.
+std::vector<std::string> findFiles(const std::string& folder, const SaverRequest& request) {
+    std::function<void(std::size_t)> seen;
+    if (request.progress) {
+        seen = [&request](std::size_t count) {
+            request.progress({MakeProgress::Stage::Looking, count, 0});
+        };
+    }
+    return WalkFolder(folder, request.subfolders, seen);
+}
+
+// The entries of the list sections, each enabled, in one pass telling the progress.
+bool writeLists(settings::ProfileFile& file, const std::vector<std::string>& pictures,
+                const std::vector<std::string>& tracks, const SaverRequest& request) {
+    const std::size_t total = pictures.size() + tracks.size();
+    std::size_t done = 0;
+    for (const auto& [section, keys] : {std::pair{"Pictures", &pictures}, {"Music", &tracks}}) {
+        for (const std::string& key : *keys) {
+            if (!file.writeString(section, key, "1")) return false;
+            if (request.progress) request.progress({MakeProgress::Stage::Writing, ++done, total});
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 SaverResult MakeSaver(const SaverRequest& request) {
@@ -90,15 +118,12 @@ SaverResult MakeSaver(const SaverRequest& request) {
     }
 
     std::vector<std::string> pictureNames, trackNames;
-    for (const platform::FolderEntry& entry : platform::listFolder(folder)) {
-        if (!entry.isFile || entry.name == request.name ||
-            folder + entry.name == result.settingsPath) {
-            continue;
-        }
-        if (hasExtensionIn(entry.name, kPictureExtensions)) {
-            pictureNames.push_back(entry.name);
-        } else if (hasExtensionIn(entry.name, kMusicExtensions)) {
-            trackNames.push_back(entry.name);
+    for (const std::string& name : findFiles(folder, request)) {
+        if (name == request.name || folder + name == result.settingsPath) continue;
+        if (hasExtensionIn(name, kPictureExtensions)) {
+            pictureNames.push_back(name);
+        } else if (hasExtensionIn(name, kMusicExtensions)) {
+            trackNames.push_back(name);
         } else {
             ++result.skipped;
         }
@@ -114,7 +139,6 @@ SaverResult MakeSaver(const SaverRequest& request) {
     if (fullFolder.empty() || fullFolder.back() != '/') fullFolder += '/';
     const std::vector<std::string> pictures = listEntries(fullFolder, pictureNames, result);
     const std::vector<std::string> tracks = listEntries(fullFolder, trackNames, result);
-    result.pictures = pictures.size();
     result.tracks = tracks.size();
 
     // A fresh settings file: nothing of an earlier one is kept.
@@ -143,12 +167,16 @@ SaverResult MakeSaver(const SaverRequest& request) {
     set("Set", "OnlyEscKeyExit", "0");
     set("Set", "Back_Mode_UseColor", "1");
     set("Caption", "Position", "0");
-    for (const std::string& key : pictures) set("Pictures", key, "1");
-    for (const std::string& key : tracks) set("Music", key, "1");
+    ok = ok && writeLists(file, pictures, tracks, request);
     if (!ok || !file.flush()) {
         result.error = "cannot write " + result.settingsPath;
         return result;
     }
+    // What the saver will read back, not what was meant to be written.
+    const std::vector<std::string> written =
+        settings::ProfileFile(result.settingsPath).readSectionKeys("Pictures");
+    result.pictures = written.size();
+    result.windowsPictures = settings::ProfileFile::WindowsKeyListCount(written);
 
     if (saverExists) ::unlink(result.saverPath.c_str());
     const bool made = request.copyProgram
