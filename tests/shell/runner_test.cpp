@@ -34,11 +34,15 @@ protected:
         };
         return runner;
     }
-    // One tick; waits for the transition it started, if any. True when one completed.
+    // One tick; waits for its picture to load and for the transition it started, if any.
+    // True when one completed.
     bool step(TRunVantuscreen& runner) {
         const int before = completions;
         runner.TimerTick();
-        return spinUntil([&] { return completions > before || !runner.Display().Busy(); }) &&
+        return spinUntil([&] {
+                   return completions > before ||
+                          (!runner.Display().Busy() && !runner.StepWaiting());
+               }) &&
                completions > before;
     }
     static std::uint32_t shownColor(TRunVantuscreen& runner) {
@@ -264,6 +268,7 @@ TEST_F(RunnerTest, ABrokenFirstPictureDoesNotStopTheShow) {
     SaverSetting.Pictures = {broken, writePicture("b.png", kGreen)};
     auto runner = makeRunner();
     runner->TimerTick();
+    ASSERT_TRUE(spinUntil([&] { return !runner->StepWaiting(); }));
     // Nothing could be shown, so no completion comes; the timer goes on by itself.
     EXPECT_TRUE(runner->Timer().isActive());
     ASSERT_TRUE(step(*runner));

@@ -99,7 +99,7 @@ SoakReport runSoak(const SoakOptions& options) {
         runner->TimerTick();
         QElapsedTimer clock;
         clock.start();
-        while (display.Busy() && clock.elapsed() < kStallMs)
+        while ((display.Busy() || runner->StepWaiting()) && clock.elapsed() < kStallMs)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         runner->Timer().stop();
         if (display.Busy())
