@@ -51,9 +51,20 @@ ByteNeed compressedNeed(std::int64_t width, std::int64_t height,
 }
 
 ByteNeed bmpNeed(Bytes head) {
+    if (head.size() < 26)
+        return more();
+    if (head[0] != 'B' || head[1] != 'M')
+        return refuse();
+    // The claimed size first: readLayout does not tell it from a header cut short.
+    const bool os2 = le32(head, 14) == 12;
+    const std::int64_t claimedWidth = os2 ? le16(head, 18) : std::int32_t(le32(head, 18));
+    const std::int64_t claimedHeight = os2 ? le16(head, 20) : std::int32_t(le32(head, 22));
+    if (claimedWidth * (claimedHeight < 0 ? -claimedHeight : claimedHeight) > kMaxPicturePixels)
+        return refuse();
+    // Every header with its colour table fits in the first piece; a smaller file is whole.
     const auto layout = bmp::readLayout(head);
     if (!layout)
-        return head.size() < kFirstPiece ? refuse() : more();
+        return head.size() < kFirstPiece ? more() : refuse();
     const std::int64_t width = layout->width, height = layout->height;
     std::int64_t pixelBytes;
     if (layout->compression == bmp::kRle8 || layout->compression == bmp::kRle4) {
@@ -132,7 +143,9 @@ ByteNeed jpegNeed(Bytes head) {
 }
 
 // Up to the first image: the header, the global colour table, extension blocks, the image
-// descriptor; its LZW data takes at most 12 bits a pixel, in blocks of 255 bytes.
+// descriptor and its LZW data, in blocks of 255 bytes. A code never takes more than 12 bits and
+// gives at least one pixel; an encoder that clears the table after every pixel spends two codes
+// of at most 9 bits on it. Three bytes a pixel cover both.
 ByteNeed gifNeed(Bytes head) {
     if (head.size() < 13)
         return more();
@@ -169,7 +182,7 @@ ByteNeed gifNeed(Bytes head) {
         std::int64_t end = std::int64_t(at) + 10;
         if (head[at + 9] & 0x80)
             end += 3 << ((head[at + 9] & 7) + 1);
-        const std::int64_t lzw = (width * height * 12 + 7) / 8;
+        const std::int64_t lzw = width * height * 3;
         return atMost(end + 1 + lzw + lzw / 255 + 2 + 4096, true);
     }
 }

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "raster/random.h"
@@ -275,6 +276,63 @@ TEST_F(RunnerTest, ABrokenFirstPictureDoesNotStopTheShow) {
     EXPECT_EQ(shownColor(*runner), kGreen);
 }
 
+// Counts the times a file is opened, through the kernel's file notifications.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& file) : m_fd(::inotify_init1(IN_NONBLOCK)) {
+        m_ok = m_fd >= 0 && ::inotify_add_watch(m_fd, file.c_str(), IN_OPEN) >= 0;
+    }
+    ~OpenCounter() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool ok() const { return m_ok; }
+    int opens() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                m_opens += (event->mask & IN_OPEN) != 0;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    bool m_ok = false;
+    int m_opens = 0;
+};
+
+TEST_F(RunnerTest, APictureThatFailedIsNotReadAgainUntilItChanges) {
+    const std::string broken = path("broken.png");
+    QFile f(QString::fromStdString(broken));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x89PNG\r\n\x1a\n not really");
+    f.close();
+    SaverSetting.Pictures = {broken, writePicture("b.png", kGreen)};
+    auto runner = makeRunner();
+    EXPECT_FALSE(step(*runner));  // read once: it cannot be shown
+    OpenCounter counter(broken);
+    ASSERT_TRUE(counter.ok());
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(step(*runner)) << i;  // its turn shows the previous picture again
+        EXPECT_EQ(shownColor(*runner), kGreen) << i;
+    }
+    EXPECT_EQ(runner->CurrentIndex(), 0);
+    EXPECT_EQ(counter.opens(), 0);
+    // Mended: the next turn reads it.
+    writePicture("broken.png", kRed);
+    const int writes = counter.opens();
+    ASSERT_TRUE(step(*runner));
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(runner->CurrentIndex(), 0);
+    EXPECT_EQ(shownColor(*runner), kRed);
+    EXPECT_GT(counter.opens(), writes);
+}
+
 TEST_F(RunnerTest, PreviewDrawsNoCaptionAndNoBackdrop) {
     SaverSetting.Position = 3;
     SaverSetting.Back_Mode_UseColor = false;
@@ -302,6 +360,23 @@ TEST_F(RunnerTest, FreedInTheMiddleOfATransition) {
     ASSERT_TRUE(runner->Display().Busy());
     runner.reset();
     spinFor(100);  // nothing queued may reach the freed control
+}
+
+TEST_F(RunnerTest, FreedWhileItsPictureLoads) {
+    // Freed at once, and freed when the load may have ended but not reported: no report may
+    // reach the freed runner, and its loading thread ends by itself.
+    SaverSetting.Pictures = {writePicture("big.png", kRed, 3000, 2000)};
+    for (const int wait : {0, 5, 20, 60}) {
+        auto runner = makeRunner();
+        runner->TimerTick();
+        EXPECT_TRUE(runner->StepWaiting());
+        spinFor(wait);
+        runner.reset();
+        spinFor(50);
+    }
+    auto runner = makeRunner();
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(shownColor(*runner), kRed);
 }
 
 }  // namespace
