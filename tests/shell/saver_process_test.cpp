@@ -123,8 +123,9 @@ TEST_F(SaverProcessTest, FullScreenShowsThePictureAndAKeyEndsIt) {
 TEST_F(SaverProcessTest, AKeyEndsTheSaverWhileALargePictureLoads) {
     if (!haveCommand("xdotool"))
         GTEST_SKIP() << "xdotool is not installed";
-    // A 50-megapixel picture shown every second: after the first one, the next load of it runs
-    // during each interval, so the key lands while a load is under way.
+    // A 50-megapixel picture shown every second: it loads again for each turn, and the key
+    // lands half way through the interval after it first shows, while the next load is under
+    // way (a saver that loads at the tick is then loading too).
     QImage big(8660, 5774, QImage::Format_RGB32);
     ASSERT_FALSE(big.isNull());
     big.fill(QColor(255, 0, 0));
@@ -138,7 +139,7 @@ TEST_F(SaverProcessTest, AKeyEndsTheSaverWhileALargePictureLoads) {
     ASSERT_TRUE(x.ok());
     Process saverRun({saver, "/s"}, environment(x), path("saver.err"));
     ASSERT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 30000)) << readFile("saver.err");
-    ::usleep(300 * 1000);
+    ::usleep(1500 * 1000);
     ASSERT_EQ(std::system(("DISPLAY=" + x.display() + " xdotool key a").c_str()), 0);
     // The user-interface thread never waits on the load: the exit comes at once (well within
     // this bound, which only keeps a loaded machine from failing the test).
