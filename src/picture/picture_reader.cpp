@@ -57,8 +57,10 @@ ByteNeed bmpNeed(Bytes head) {
         return refuse();
     // The claimed size first: readLayout does not tell it from a header cut short.
     const bool os2 = le32(head, 14) == 12;
-    const std::int64_t claimedWidth = os2 ? le16(head, 18) : std::int32_t(le32(head, 18));
-    const std::int64_t claimedHeight = os2 ? le16(head, 20) : std::int32_t(le32(head, 22));
+    const std::int64_t claimedWidth =
+        os2 ? std::int64_t(le16(head, 18)) : std::int64_t(std::int32_t(le32(head, 18)));
+    const std::int64_t claimedHeight =
+        os2 ? std::int64_t(le16(head, 20)) : std::int64_t(std::int32_t(le32(head, 22)));
     if (claimedWidth * (claimedHeight < 0 ? -claimedHeight : claimedHeight) > kMaxPicturePixels)
         return refuse();
     // Every header with its colour table fits in the first piece; a smaller file is whole.

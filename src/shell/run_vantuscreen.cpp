@@ -1,6 +1,5 @@
 #include "shell/run_vantuscreen.h"
 
-
 #include <QEvent>
 #include <QWidget>
 

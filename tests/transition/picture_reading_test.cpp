@@ -75,6 +75,7 @@ TEST(PictureReadingTest, FilesAreReadOnlyAsFarAsTheirPictureCanNeed) {
         {"bmp.bmp", FileKind::Bmp, bmpFile(small, BmpVariant::Bits24), Status::Read},
         {"bmp-rle.bmp", FileKind::Bmp, bmpFile(small, BmpVariant::Rle8), Status::Read},
         {"bmp-v5.bmp", FileKind::Bmp, bmpFile(small, BmpVariant::V5Bits24), Status::Read},
+        {"bmp-top-down.bmp", FileKind::Bmp, bmpFile(small, BmpVariant::TopDown24), Status::Read},
         {"bmp-tail.bmp", FileKind::Bmp, withTail(bmpFile(small, BmpVariant::Bits24), 4096),
          Status::Refused},
         {"bmp-huge.bmp", FileKind::Bmp, hugeBmp, Status::Refused},
