@@ -27,15 +27,17 @@ struct PictureRequest {
 // the user-interface thread never waits on a file, and hands the plain result to `done` through
 // the event loop of `context`'s thread: the picture, or nothing when it could not be loaded.
 //
-// A cancelled load never reports. Its thread is detached and shares only the load's own state,
-// so neither cancel() nor the destructor waits for a read or a decode: the thread stops at its
-// next check (between pieces of the file and rows of a JPEG) and ends by itself.
+// One thread serves every load of the owner (so the memory its loads use is reused from one
+// picture to the next). It shares only the loads' own state with the owner and is detached:
+// neither cancel() nor the destructor waits for a read or a decode. A cancelled load never
+// reports; it stops at its next check (between pieces of the file and rows of a JPEG), and after
+// the owner is gone the thread ends by itself.
 class PicturePrefetch {
 public:
     using Done = std::function<void(std::optional<transition::LoadedPicture>)>;
 
-    explicit PicturePrefetch(QObject* context) : m_context(context) {}
-    ~PicturePrefetch() { cancel(); }
+    explicit PicturePrefetch(QObject* context);
+    ~PicturePrefetch();
     PicturePrefetch(const PicturePrefetch&) = delete;
     PicturePrefetch& operator=(const PicturePrefetch&) = delete;
 
@@ -46,9 +48,11 @@ public:
     bool running() const;
 
     struct Job;
+    struct Queue;
 
 private:
     QObject* m_context;
+    std::shared_ptr<Queue> m_queue;  // created with the thread, at the first load
     std::shared_ptr<Job> m_job;
 };
 
