@@ -1,6 +1,9 @@
 #include "shell/picture_prefetch.h"
 
-#include <QMetaObject>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <condition_variable>
@@ -11,15 +14,14 @@
 
 namespace shell {
 
-// One load. `context` is cleared under `lock` when the load is cancelled, so the thread never
-// posts to an owner that is going away.
+// One load, shared by the owner and the thread; the result and the flags under `lock`.
 struct PicturePrefetch::Job {
     PictureRequest request;
-    Done done;
+    Done done;  // owner's thread only
     std::atomic<bool> cancelled{false};
-    bool reported = false;  // user-interface thread only
     std::mutex lock;
-    QObject* context = nullptr;
+    bool ready = false;
+    std::optional<transition::LoadedPicture> result;
 };
 
 // The next load for the thread, and whether its owner is gone.
@@ -35,27 +37,19 @@ namespace {
 using Job = PicturePrefetch::Job;
 using Queue = PicturePrefetch::Queue;
 
-void runLoad(const std::shared_ptr<Job>& job) {
-    auto result = std::make_shared<std::optional<transition::LoadedPicture>>();
+void runLoad(Job& job) {
+    std::optional<transition::LoadedPicture> result;
     try {
-        const PictureRequest& request = job->request;
-        *result = transition::loadPicture(request.decoder.get(), request.path, request.scrambled,
-                                          request.color, request.goal, &job->cancelled);
+        const PictureRequest& request = job.request;
+        result = transition::loadPicture(request.decoder.get(), request.path, request.scrambled,
+                                         request.color, request.goal, &job.cancelled);
     } catch (...) {
         // Unreadable, refused, undecodable or cancelled: nothing to show.
     }
-    std::lock_guard<std::mutex> guard(job->lock);
-    if (!job->context || job->cancelled)
-        return;
-    QMetaObject::invokeMethod(
-        job->context,
-        [job, result] {
-            if (job->cancelled)
-                return;
-            job->reported = true;
-            job->done(std::move(*result));
-        },
-        Qt::QueuedConnection);
+    std::lock_guard<std::mutex> guard(job.lock);
+    if (!job.cancelled)
+        job.result = std::move(result);
+    job.ready = true;
 }
 
 void serve(const std::shared_ptr<Queue>& queue) {
@@ -68,13 +62,22 @@ void serve(const std::shared_ptr<Queue>& queue) {
                 return;
             job = std::move(queue->next);
         }
-        runLoad(job);
+        runLoad(*job);
+        job.reset();
+#if defined(__GLIBC__)
+        // A load frees tens of megabytes at once; the thread's own malloc arena would keep them
+        // resident until the next picture. Give them back while the thread idles.
+        ::malloc_trim(0);
+#endif
     }
 }
 
 }  // namespace
 
-PicturePrefetch::PicturePrefetch(QObject* context) : m_context(context) {}
+PicturePrefetch::PicturePrefetch() {
+    m_poll.setInterval(10);
+    QObject::connect(&m_poll, &QTimer::timeout, [this] { collect(); });
+}
 
 PicturePrefetch::~PicturePrefetch() {
     cancel();
@@ -90,31 +93,48 @@ void PicturePrefetch::start(PictureRequest request, Done done) {
     auto job = std::make_shared<Job>();
     job->request = std::move(request);
     job->done = std::move(done);
-    job->context = m_context;
     if (!m_queue) {
         auto queue = std::make_shared<Queue>();
         std::thread(serve, queue).detach();
         m_queue = std::move(queue);
     }
     m_job = job;
-    std::lock_guard<std::mutex> guard(m_queue->lock);
-    m_queue->next = std::move(job);
-    m_queue->wake.notify_all();
+    {
+        std::lock_guard<std::mutex> guard(m_queue->lock);
+        m_queue->next = std::move(job);
+        m_queue->wake.notify_all();
+    }
+    m_poll.start();
+}
+
+void PicturePrefetch::collect() {
+    if (!m_job) {
+        m_poll.stop();
+        return;
+    }
+    std::optional<transition::LoadedPicture> result;
+    {
+        std::lock_guard<std::mutex> guard(m_job->lock);
+        if (!m_job->ready)
+            return;
+        result = std::move(m_job->result);
+    }
+    m_poll.stop();
+    // Done may start the next load: the finished job is let go first.
+    const std::shared_ptr<Job> job = std::move(m_job);
+    job->done(std::move(result));
 }
 
 void PicturePrefetch::cancel() {
+    m_poll.stop();
     if (!m_job)
         return;
-    {
-        std::lock_guard<std::mutex> guard(m_job->lock);
-        m_job->cancelled = true;
-        m_job->context = nullptr;
-    }
+    m_job->cancelled = true;
     m_job.reset();
 }
 
 bool PicturePrefetch::running() const {
-    return m_job && !m_job->reported;
+    return m_job != nullptr;
 }
 
 }  // namespace shell

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -24,8 +24,10 @@ struct PictureRequest {
 };
 
 // Reads and decodes one picture at a time on a thread of its own (transition::loadPicture), so
-// the user-interface thread never waits on a file, and hands the plain result to `done` through
-// the event loop of `context`'s thread: the picture, or nothing when it could not be loaded.
+// the user-interface thread never waits on a file, and hands the plain result to `done` on the
+// thread that owns this object, from its event loop: the picture, or nothing when it could not
+// be loaded. The result passes under the load's mutex; the owner's thread looks for it every
+// 10 ms while a load runs.
 //
 // One thread serves every load of the owner (so the memory its loads use is reused from one
 // picture to the next). It shares only the loads' own state with the owner and is detached:
@@ -36,7 +38,7 @@ class PicturePrefetch {
 public:
     using Done = std::function<void(std::optional<transition::LoadedPicture>)>;
 
-    explicit PicturePrefetch(QObject* context);
+    PicturePrefetch();
     ~PicturePrefetch();
     PicturePrefetch(const PicturePrefetch&) = delete;
     PicturePrefetch& operator=(const PicturePrefetch&) = delete;
@@ -51,7 +53,9 @@ public:
     struct Queue;
 
 private:
-    QObject* m_context;
+    void collect();
+
+    QTimer m_poll;
     std::shared_ptr<Queue> m_queue;  // created with the thread, at the first load
     std::shared_ptr<Job> m_job;
 };

@@ -105,7 +105,7 @@ private:
     int m_currentIndex = -1;
     bool m_firstShow = false;
 
-    PicturePrefetch m_prefetch{this};
+    PicturePrefetch m_prefetch;
     std::optional<Pick> m_pick;
     std::optional<transition::LoadedPicture> m_loaded;
     bool m_loadEnded = false;
