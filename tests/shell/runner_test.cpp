@@ -363,9 +363,9 @@ TEST_F(RunnerTest, FreedInTheMiddleOfATransition) {
 }
 
 TEST_F(RunnerTest, FreedWhileItsPictureLoads) {
-    // Freed at once, and freed when the load may have ended but not reported: no report may
-    // reach the freed runner, and its loading thread ends by itself.
-    SaverSetting.Pictures = {writePicture("big.png", kRed, 3000, 2000)};
+    // Freed at once, during the load, and when it may have ended but not been collected: no
+    // report may reach the freed runner, and its loading thread ends by itself.
+    SaverSetting.Pictures = {writePicture("big.png", kRed, 1600, 1200)};
     for (const int wait : {0, 5, 20, 60}) {
         auto runner = makeRunner();
         runner->TimerTick();
