@@ -52,6 +52,15 @@ void runLoad(Job& job) {
     job.ready = true;
 }
 
+// A load frees tens of megabytes at once, and the pictures it made are freed later on the
+// owner's thread; either way the memory returns to this thread's own malloc arena, which would
+// keep it resident. It is given back before and after each load, while nothing waits.
+void giveBackFreedMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 void serve(const std::shared_ptr<Queue>& queue) {
     for (;;) {
         std::shared_ptr<Job> job;
@@ -62,13 +71,10 @@ void serve(const std::shared_ptr<Queue>& queue) {
                 return;
             job = std::move(queue->next);
         }
+        giveBackFreedMemory();
         runLoad(*job);
         job.reset();
-#if defined(__GLIBC__)
-        // A load frees tens of megabytes at once; the thread's own malloc arena would keep them
-        // resident until the next picture. Give them back while the thread idles.
-        ::malloc_trim(0);
-#endif
+        giveBackFreedMemory();
     }
 }
 

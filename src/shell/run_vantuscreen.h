@@ -68,6 +68,8 @@ public:
     bool SplashPending();
     // A tick is waiting for its picture to load.
     bool StepWaiting() const { return m_stepWaiting; }
+    // A picture is being read or decoded (for a waiting tick, or ahead of its turn).
+    bool Loading() const { return m_prefetch.running(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
