@@ -3,7 +3,10 @@
 // size unless a number of seconds is given). Prints per size: transitions, frames composed and
 // presented per second against the pacing asked for, the process's CPU time per frame, the
 // longest frame (composition plus its paint) against Delay, the longest gap between frames,
-// and the peak memory. Each size runs in a process of its own, so peak memory is its own.
+// the longest the event loop went without running (what a key press waits for at most,
+// picture loads included), and the peak memory. Each size runs in a process of its own, so
+// peak memory is its own. A second argument gives the pictures that many megapixels (3:2)
+// instead of the screen's size, e.g. 24 for a camera's.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -70,7 +74,24 @@ struct PaintTimer : QObject {
     }
 };
 
-int runShow(int width, int height, int seconds) {
+// The longest wait of a timer that should fire every millisecond: how long the event loop was
+// held at most.
+struct StallMeter : QObject {
+    QElapsedTimer clock;
+    double longestMs = 0;
+    QTimer timer;
+    StallMeter() {
+        clock.start();
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, this, [this] {
+            longestMs = std::max(longestMs, double(clock.nsecsElapsed()) / 1e6);
+            clock.start();
+        });
+        timer.start();
+    }
+};
+
+int runShow(int width, int height, int seconds, int megapixels) {
     const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
     shell_test::XSession x(geometry.c_str());
     if (!x.ok()) {
@@ -86,9 +107,12 @@ int runShow(int width, int height, int seconds) {
 
     QTemporaryDir folder;
     settings::TSaverSetting& s = settings::SaverSetting;
+    const int pictureWidth = megapixels > 0 ? int(std::sqrt(megapixels * 1.5e6)) : width;
+    const int pictureHeight = megapixels > 0 ? pictureWidth * 2 / 3 : height;
     for (unsigned i = 0; i < 4; ++i) {
         const std::string file = folder.filePath(QString("p%1.jpg").arg(i)).toStdString();
-        const auto bytes = picture_writers::jpegFile(scenePicture(width, height, i), {}, 90);
+        const auto bytes =
+            picture_writers::jpegFile(scenePicture(pictureWidth, pictureHeight, i), {}, 90);
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         s.Pictures.push_back(file);
@@ -143,6 +167,7 @@ int runShow(int width, int height, int seconds) {
         chained(sender);
     };
 
+    StallMeter stalls;
     const double cpuStart = cpuSeconds();
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     app.exec();
@@ -156,10 +181,10 @@ int runShow(int width, int height, int seconds) {
         "%dx%d  %4ld transitions  %6ld frames  %5.1f frames/s in transitions (asked %.1f)"
         "  %6ld paints  CPU %.2f ms/frame\n    longest frame %.1f ms (composition %.1f,"
         " paint %.1f; Delay %d, %ld frames over it)  longest gap %.1f ms"
-        "  peak memory %.0f MB\n",
+        "  longest event-loop stall %.1f ms  peak memory %.0f MB\n",
         width, height, transitions, frames, perSecond, 1000.0 / display.Delay(), paint.paints,
         frames ? cpu * 1000 / double(frames) : 0.0, longestFrameMs, longestComposeMs,
-        paint.longestPaintMs, display.Delay(), framesOverDelay, longestGapMs,
+        paint.longestPaintMs, display.Delay(), framesOverDelay, longestGapMs, stalls.longestMs,
         double(usage.ru_maxrss) / 1024);
     std::fflush(stdout);
     return 0;
@@ -169,11 +194,12 @@ int runShow(int width, int height, int seconds) {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const int megapixels = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
     int failures = 0;
     for (const bench::FrameSize size : bench::kFrameSizes) {
         const pid_t child = fork();
         if (child == 0)
-            _exit(runShow(size.width, size.height, seconds));
+            _exit(runShow(size.width, size.height, seconds, megapixels));
         int status = 0;
         waitpid(child, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)

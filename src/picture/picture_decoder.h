@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace picture {
@@ -34,18 +35,19 @@ enum class PictureFormat {
     WebP,
 };
 
-// Decodes picture files. Every call either fills `out` with a picture of at least 1 x 1 pixel
-// and returns true, or returns false (missing, unreadable, truncated or corrupt file) and
-// leaves `out` empty. A file is read as the format it is asked for, never guessed from its
-// content, and is never shown with pixels the file did not define.
+// Decodes picture files from their bytes in memory. Every call either fills `out` with a
+// picture of at least 1 x 1 pixel and returns true, or returns false (truncated or corrupt
+// file) and leaves `out` empty. A file is read as the format it is asked for, never guessed
+// from its content, and is never shown with pixels the file did not define. Calls may come
+// from any thread.
 class PictureDecoder {
 public:
-    virtual bool decodePicture(PictureFormat format, const std::string& fileName,
+    virtual bool decodePicture(PictureFormat format, std::span<const std::uint8_t> file,
                                PixelBlock& out) = 0;
     // A Windows metafile or enhanced metafile (told apart by its content, as Windows does)
     // played at its own size on a picture filled with `background` (0x00BBGGRR); every pixel
     // comes back opaque.
-    virtual bool decodeMetafile(const std::string& fileName, std::uint32_t background,
+    virtual bool decodeMetafile(std::span<const std::uint8_t> file, std::uint32_t background,
                                 PixelBlock& out) = 0;
 
 protected:

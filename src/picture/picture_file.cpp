@@ -6,33 +6,37 @@ namespace picture {
 
 namespace {
 
-enum class LoadKind { Jpeg, Platform, Metafile };
-
 struct ExtensionRule {
     std::string_view extension;
-    LoadKind kind;
-    PictureFormat format;  // for LoadKind::Platform
-    bool flatten;
+    FileKind kind;
 };
 
 constexpr ExtensionRule kRules[] = {
-    {".JPG", LoadKind::Jpeg, {}, false},
-    {".JPEG", LoadKind::Jpeg, {}, false},
-    {".GIF", LoadKind::Platform, PictureFormat::Gif, true},
-    {".BMP", LoadKind::Platform, PictureFormat::Bmp, false},
-    {".ICO", LoadKind::Platform, PictureFormat::Icon, true},
-    {".WMF", LoadKind::Metafile, {}, true},
-    {".EMF", LoadKind::Metafile, {}, true},
-    {".PNG", LoadKind::Platform, PictureFormat::Png, true},
-    {".WEBP", LoadKind::Platform, PictureFormat::WebP, true},
+    {".JPG", FileKind::Jpeg},  {".JPEG", FileKind::Jpeg},   {".GIF", FileKind::Gif},
+    {".BMP", FileKind::Bmp},   {".ICO", FileKind::Icon},    {".WMF", FileKind::Metafile},
+    {".EMF", FileKind::Metafile}, {".PNG", FileKind::Png}, {".WEBP", FileKind::WebP},
 };
 
-const ExtensionRule* ruleFor(std::string_view extension) {
-    for (const ExtensionRule& rule : kRules) {
-        if (rule.extension == extension)
-            return &rule;
+// The platform format of a kind other than JPEG and metafiles, and whether its alpha means
+// transparency.
+struct PlatformRule {
+    PictureFormat format;
+    bool flatten;
+};
+
+PlatformRule platformRule(FileKind kind) {
+    switch (kind) {
+        case FileKind::Gif:
+            return {PictureFormat::Gif, true};
+        case FileKind::Bmp:
+            return {PictureFormat::Bmp, false};
+        case FileKind::Icon:
+            return {PictureFormat::Icon, true};
+        case FileKind::WebP:
+            return {PictureFormat::WebP, true};
+        default:
+            return {PictureFormat::Png, true};
     }
-    return nullptr;
 }
 
 }  // namespace
@@ -51,28 +55,54 @@ std::string upperExtension(std::string_view path) {
     return extension;
 }
 
-DecodedFile decodePictureFile(PictureDecoder* decoder, const std::string& fileName,
-                              std::uint32_t background, const JpegScaleGoal& goal) {
-    const ExtensionRule* rule = ruleFor(upperExtension(fileName));
-    if (!rule)
-        throw PictureError("not a picture format: " + fileName);
+std::optional<FileKind> fileKindOf(std::string_view fileName) {
+    const std::string extension = upperExtension(fileName);
+    for (const ExtensionRule& rule : kRules) {
+        if (rule.extension == extension)
+            return rule.kind;
+    }
+    return std::nullopt;
+}
 
+DecodedFile decodePictureBytes(PictureDecoder* decoder, FileKind kind,
+                               std::span<const std::uint8_t> file, std::uint32_t background,
+                               const JpegScaleGoal& goal, const CancelFlag* cancel) {
     DecodedFile decoded;
-    if (rule->kind == LoadKind::Jpeg) {
-        decoded.uprightSize = decodeJpegFile(fileName, goal, decoded.bitmap).uprightSize;
+    if (kind == FileKind::Jpeg) {
+        decoded.uprightSize = decodeJpegBytes(file, goal, decoded.bitmap, cancel).uprightSize;
         return decoded;
     }
-
     if (!decoder)
-        throw PictureError("no picture decoder for " + fileName);
-    const bool ok = rule->kind == LoadKind::Metafile
-                        ? decoder->decodeMetafile(fileName, background, decoded.block)
-                        : decoder->decodePicture(rule->format, fileName, decoded.block);
+        throw PictureError("no picture decoder");
+    const PlatformRule rule = platformRule(kind);
+    const bool ok = kind == FileKind::Metafile
+                        ? decoder->decodeMetafile(file, background, decoded.block)
+                        : decoder->decodePicture(rule.format, file, decoded.block);
     if (!ok || decoded.block.isEmpty())
-        throw PictureError("cannot decode " + fileName);
-    decoded.flatten = rule->flatten;
+        throw PictureError("cannot decode the picture");
+    decoded.flatten = kind == FileKind::Metafile || rule.flatten;
     decoded.uprightSize = {decoded.block.width, decoded.block.height};
     return decoded;
+}
+
+DecodedFile decodePictureFile(PictureDecoder* decoder, const std::string& fileName,
+                              std::uint32_t background, const JpegScaleGoal& goal) {
+    const std::optional<FileKind> kind = fileKindOf(fileName);
+    if (!kind)
+        throw PictureError("not a picture format: " + fileName);
+    if (*kind != FileKind::Jpeg && !decoder)
+        throw PictureError("no picture decoder for " + fileName);
+    const PictureBytes file = readPictureFile(fileName, *kind);
+    if (file.status != PictureBytes::Status::Read)
+        throw PictureError("cannot read " + fileName);
+    try {
+        return decodePictureBytes(
+            decoder, *kind,
+            {reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()},
+            background, goal);
+    } catch (const PictureError& e) {
+        throw PictureError(std::string(e.what()) + ": " + fileName);
+    }
 }
 
 }  // namespace picture

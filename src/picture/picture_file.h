@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "picture/jpeg/jpeg_decoder.h"
 #include "picture/picture_decoder.h"
+#include "picture/picture_reader.h"
 #include "raster/bitmap.h"
 
 namespace picture {
@@ -26,11 +29,21 @@ struct DecodedFile {
     raster::Size uprightSize;  // the whole picture before any DCT scaling
 };
 
-// Decodes `fileName` by its extension (compared in upper case). Formats other than JPEG go
-// through `decoder`; metafiles are played on `background` (0x00BBGGRR). Any other extension, a
-// missing file, a file that cannot be decoded, or a missing decoder raises PictureError.
+// Decodes `fileName` by its extension (compared in upper case), read with readPictureFile.
+// Formats other than JPEG go through `decoder`; metafiles are played on `background`
+// (0x00BBGGRR). Any other extension, a missing or refused file, a file that cannot be decoded,
+// or a missing decoder raises PictureError.
 DecodedFile decodePictureFile(PictureDecoder* decoder, const std::string& fileName,
                               std::uint32_t background, const JpegScaleGoal& goal);
+
+// The format `fileName`'s extension names; nothing for any other extension.
+std::optional<FileKind> fileKindOf(std::string_view fileName);
+
+// Decodes a file's bytes as `kind`, as decodePictureFile does; `cancel` ends a JPEG decode
+// early.
+DecodedFile decodePictureBytes(PictureDecoder* decoder, FileKind kind,
+                               std::span<const std::uint8_t> file, std::uint32_t background,
+                               const JpegScaleGoal& goal, const CancelFlag* cancel = nullptr);
 
 // The extension of a path's file name (from the last "." of the part after the last "/" or
 // "\"), in upper case; empty when the name has no ".".

@@ -128,66 +128,91 @@ FileStamp fileStamp(const std::string& path) {
     return stampOf(st);
 }
 
-BoundedFileContents readRegularFile(const std::string& path, std::size_t maxBytes) {
+RegularFileReader::RegularFileReader(const std::string& path) {
     using Status = BoundedFileContents::Status;
-    BoundedFileContents result;
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) {
-        result.status = (path.empty() || errno == ENOENT || errno == ENOTDIR) ? Status::Missing
-                                                                              : Status::Unreadable;
-        return result;
+        m_status = (path.empty() || errno == ENOENT || errno == ENOTDIR) ? Status::Missing
+                                                                         : Status::Unreadable;
+        return;
     }
     if (!S_ISREG(st.st_mode)) {
-        result.status = Status::NotRegular;
-        return result;
+        m_status = Status::NotRegular;
+        return;
     }
     // The file may have been swapped for a pipe since: O_NONBLOCK keeps open and read from
     // waiting, and the type is checked again on the opened file.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) {
-        result.status = errno == ENOENT ? Status::Missing : Status::Unreadable;
-        return result;
+        m_status = errno == ENOENT ? Status::Missing : Status::Unreadable;
+        return;
     }
     if (::fstat(fd.get(), &st) != 0) {
-        result.status = Status::Unreadable;
-        return result;
+        m_status = Status::Unreadable;
+        return;
     }
     if (!S_ISREG(st.st_mode)) {
-        result.status = Status::NotRegular;
-        return result;
+        m_status = Status::NotRegular;
+        return;
     }
-    result.stamp = stampOf(st);
-    result.size = std::int64_t(st.st_size);
-    if (std::uint64_t(st.st_size) > maxBytes) {
+    m_stamp = stampOf(st);
+    m_fd = fd.release();
+    m_status = Status::Read;
+}
+
+RegularFileReader::~RegularFileReader() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::int64_t RegularFileReader::readInto(std::string& out, std::size_t count) {
+    if (m_fd < 0)
+        return -1;
+    const std::size_t start = out.size();
+    out.resize(start + count);
+    for (;;) {
+        const ssize_t n = ::read(m_fd, out.data() + start, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        out.resize(start + std::size_t(std::max<ssize_t>(n, 0)));
+        return n;
+    }
+}
+
+BoundedFileContents readRegularFile(const std::string& path, std::size_t maxBytes) {
+    using Status = BoundedFileContents::Status;
+    BoundedFileContents result;
+    RegularFileReader file(path);
+    result.status = file.status();
+    if (result.status != Status::Read)
+        return result;
+    result.stamp = file.stamp();
+    result.size = file.size();
+    if (std::uint64_t(file.size()) > maxBytes) {
         result.status = Status::TooLarge;
         return result;
     }
     // Read at most one byte past the limit: a file that grew meanwhile is still too large.
-    result.bytes.resize(std::size_t(st.st_size) + 1);
-    std::size_t filled = 0;
-    while (filled < result.bytes.size()) {
-        const ssize_t n =
-            ::read(fd.get(), result.bytes.data() + filled, result.bytes.size() - filled);
+    result.bytes.reserve(std::size_t(file.size()) + 1);
+    for (;;) {
+        const std::size_t room = std::min(maxBytes + 1 - result.bytes.size(),
+                                          std::max<std::size_t>(result.bytes.capacity() -
+                                                                    result.bytes.size(), 4096));
+        const std::int64_t n = file.readInto(result.bytes, room);
         if (n == 0)
             break;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             result.bytes.clear();
             result.status = Status::Unreadable;
             return result;
         }
-        filled += std::size_t(n);
-        if (filled > maxBytes) {
+        if (result.bytes.size() > maxBytes) {
             result.bytes.clear();
             result.status = Status::TooLarge;
             return result;
         }
-        if (filled == result.bytes.size() && filled <= maxBytes)
-            result.bytes.resize(std::min(maxBytes + 1, filled * 2));
     }
-    result.bytes.resize(filled);
-    result.size = std::int64_t(filled);
+    result.size = std::int64_t(result.bytes.size());
     result.status = Status::Read;
     return result;
 }

@@ -67,6 +67,28 @@ struct BoundedFileContents {
 };
 BoundedFileContents readRegularFile(const std::string& path, std::size_t maxBytes);
 
+// A regular file opened for reading in pieces, checked and opened as readRegularFile does (a
+// pipe or device is never waited on or read). status() is Read when the file is open.
+class RegularFileReader {
+public:
+    explicit RegularFileReader(const std::string& path);
+    ~RegularFileReader();
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    BoundedFileContents::Status status() const { return m_status; }
+    std::int64_t size() const { return m_stamp.size; }
+    const FileStamp& stamp() const { return m_stamp; }
+    // Appends at most `count` bytes to `out`: the number appended, 0 at the end of the file,
+    // -1 when the read fails.
+    std::int64_t readInto(std::string& out, std::size_t count);
+
+private:
+    int m_fd = -1;
+    BoundedFileContents::Status m_status = BoundedFileContents::Status::Missing;
+    FileStamp m_stamp;
+};
+
 // Replaces the file at `path` by `contents` in one step: the bytes go to a new file in the
 // same folder, which is flushed to disk and renamed over the old one. On any failure the old
 // file stays as it was and no new file is left behind. A link is followed, so the file it

@@ -1,10 +1,5 @@
 #include "shell/run_vantuscreen.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <QDir>
 #include <QEvent>
 #include <QWidget>
 
@@ -34,13 +29,6 @@ namespace {
 
 using settings::SaverSetting;
 
-// The extension of a path's file name with its dot, as it is written; empty without one.
-std::string dottedExtension(const std::string& path) {
-    const std::string_view name = platform::fileNamePart(path);
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
-}
-
 std::string complemented(std::string bytes) {
     for (char& c : bytes)
         c = char(~static_cast<unsigned char>(c));
@@ -52,22 +40,6 @@ std::optional<std::string> readPictureBytes(const std::string& path) {
     if (contents.status != platform::FileContents::Status::Read)
         return std::nullopt;
     return std::move(contents.bytes);
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= std::size_t(n);
-    }
-    return true;
 }
 
 transition::TFont captionFontFromSettings() {
@@ -94,7 +66,7 @@ bool UnscrambleFile(const std::string& Source, const std::string& Destination) {
 TRunVantuscreen::TRunVantuscreen(QWidget* Owner, bool PreviewMode, MusicControl* music)
     : m_previewMode(PreviewMode), m_music(music), m_owner(Owner) {
     platform::registerWindowsFonts();
-    m_decoder = std::make_unique<picture::QtPictureDecoder>();
+    m_decoder = std::make_shared<picture::QtPictureDecoder>();
     m_textRenderer = std::make_unique<platform::QtTextRenderer>();
     m_display = std::make_unique<transition::TVantuscreen>();
     transition::TVantuscreen& display = *m_display;
@@ -136,6 +108,7 @@ TRunVantuscreen::TRunVantuscreen(QWidget* Owner, bool PreviewMode, MusicControl*
 }
 
 TRunVantuscreen::~TRunVantuscreen() {
+    m_prefetch.cancel();  // a load still running ends by itself and reports nothing
     m_timer.stop();
     if (m_owner)
         m_owner->removeEventFilter(this);
@@ -194,12 +167,22 @@ void TRunVantuscreen::TimerTick() {
     m_timer.stop();
     m_timer.setInterval(int(
         std::clamp<std::int64_t>(std::int64_t(SaverSetting.ImageInterval) * 1000, 0, INT32_MAX)));
-    NextPicture();
-    StartTransition();
+    if (m_stepWaiting)
+        return;
+    if (!pickStillHolds())
+        NextPicture();
+    if (m_loadEnded) {
+        finishStep();
+    } else {
+        m_stepWaiting = true;
+    }
 }
 
 void TRunVantuscreen::TransitionComplete() {
     enableTimer();
+    // The next picture loads during the interval.
+    if (!m_pick && !m_loadEnded)
+        NextPicture();
 }
 
 bool TRunVantuscreen::SplashPending() {
@@ -207,49 +190,123 @@ bool TRunVantuscreen::SplashPending() {
            settings::ResolveMediaEntry(SaverSetting.SplashImage);
 }
 
-bool TRunVantuscreen::settleExistingEntry() {
-    const settings::StringList& pictures = SaverSetting.Pictures;
-    const int count = int(pictures.size());
-    for (int tried = 0; tried < count; ++tried) {
-        const int index = (m_currentIndex + tried) % count;
-        if (platform::fileExists(pictures[std::size_t(index)])) {
-            m_currentIndex = index;
-            m_currentFile = pictures[std::size_t(index)];
-            return true;
-        }
+std::optional<TRunVantuscreen::Pick> TRunVantuscreen::pickNow() {
+    const transition::TVantuscreen& display = *m_display;
+    Pick pick;
+    pick.color = display.Color();
+    pick.control = {display.Width(), display.Height()};
+    pick.fitMode = display.FitMode();
+    if (SplashPending()) {
+        pick.splash = true;
+        pick.file = SaverSetting.SplashImage;
+        return pick;
     }
-    return false;
+    const settings::StringList& pictures = SaverSetting.Pictures;
+    if (pictures.empty())
+        return std::nullopt;
+    // An entry that is no file (a web address, a picture deleted since the start) is passed
+    // over, so the show never waits on it.
+    if (SaverSetting.RandomImage)
+        raster::RandomizeFromClock();
+    const int index = NextExistingPicture(
+        m_currentIndex, int(pictures.size()), SaverSetting.RandomImage,
+        [&pictures](int i) { return platform::fileExists(pictures[std::size_t(i)]); });
+    if (index < 0)
+        return std::nullopt;
+    pick.index = index;
+    pick.file = pictures[std::size_t(index)];
+    pick.scrambled = SaverSetting.ImageEncrypt;
+    return pick;
+}
+
+bool TRunVantuscreen::pickStillHolds() const {
+    if (!m_pick || !m_pick->stamp.exists)
+        return false;
+    const Pick& pick = *m_pick;
+    const transition::TVantuscreen& display = *m_display;
+    const settings::StringList& pictures = SaverSetting.Pictures;
+    const bool splashNow = m_firstShow && SaverSetting.ShowSplash;
+    if (pick.splash != splashNow)
+        return false;
+    if (!pick.splash && (std::size_t(pick.index) >= pictures.size() ||
+                         pictures[std::size_t(pick.index)] != pick.file ||
+                         pick.scrambled != SaverSetting.ImageEncrypt)) {
+        return false;
+    }
+    return pick.color == display.Color() && pick.fitMode == display.FitMode() &&
+           pick.control == raster::Size{display.Width(), display.Height()} &&
+           platform::fileStamp(pick.file) == pick.stamp;
 }
 
 void TRunVantuscreen::NextPicture() {
+    m_prefetch.cancel();
+    m_pick.reset();
+    m_loaded.reset();
+    m_loadEnded = true;  // until a load is under way
     try {
-        transition::TVantuscreen& display = *m_display;
-        if (SplashPending()) {
-            display.setCaptionText({});
-            display.LoadFromFile(SaverSetting.SplashImage);
+        std::optional<Pick> pick = pickNow();
+        if (!pick)
             return;
+        pick->stamp = platform::fileStamp(pick->file);
+        m_pick = *pick;
+        if (!pick->stamp.exists)
+            return;
+        // A file that failed before is read again only once it has changed.
+        if (const auto failed = m_failed.find(pick->file); failed != m_failed.end()) {
+            if (failed->second == pick->stamp)
+                return;
+            m_failed.erase(failed);
         }
-        const settings::StringList& pictures = SaverSetting.Pictures;
-        if (pictures.empty())
-            return;
-        if (SaverSetting.RandomImage)
-            raster::RandomizeFromClock();
-        m_currentIndex =
-            NextPictureIndex(m_currentIndex, int(pictures.size()), SaverSetting.RandomImage);
-        m_currentFile = pictures[std::size_t(m_currentIndex)];
-        // An entry that is no file (a web address, a picture deleted since the start) is
-        // passed over for the next one that exists, so the show never waits on it.
-        if (!settleExistingEntry())
-            return;
-        UpdateCaption();
-        if (SaverSetting.ImageEncrypt) {
-            LoadScrambledPicture(m_currentFile);
-        } else {
-            display.LoadFromFile(m_currentFile);
+        PictureRequest request{pick->file, pick->scrambled, m_decoder, pick->color,
+                               m_display->JpegGoalNow()};
+        m_loadEnded = false;
+        m_prefetch.start(std::move(request),
+                         [this](std::optional<transition::LoadedPicture> loaded) {
+                             loadEnded(std::move(loaded));
+                         });
+    } catch (...) {
+        // Nothing loads; the step keeps the previous picture.
+        m_loadEnded = true;
+    }
+}
+
+void TRunVantuscreen::loadEnded(std::optional<transition::LoadedPicture> loaded) {
+    m_loaded = std::move(loaded);
+    m_loadEnded = true;
+    if (!m_loaded && m_pick) {
+        try {
+            m_failed[m_pick->file] = m_pick->stamp;
+        } catch (...) {
+        }
+    }
+    if (m_stepWaiting) {
+        m_stepWaiting = false;
+        finishStep();
+    }
+}
+
+void TRunVantuscreen::finishStep() {
+    try {
+        if (m_pick) {
+            transition::TVantuscreen& display = *m_display;
+            if (m_pick->splash) {
+                display.setCaptionText({});
+            } else {
+                m_currentIndex = m_pick->index;
+                m_currentFile = m_pick->file;
+                // The caption is settled first: composing draws it into the picture.
+                UpdateCaption();
+            }
+            if (m_loaded)
+                display.ShowLoaded(std::move(*m_loaded));
         }
     } catch (...) {
         // The control keeps what it had.
     }
+    m_pick.reset();
+    m_loaded.reset();
+    m_loadEnded = false;
+    StartTransition();
 }
 
 void TRunVantuscreen::UpdateCaption() {
@@ -309,24 +366,6 @@ void TRunVantuscreen::StartTransition() {
     // completion will come, so the timer goes on by itself and the next picture gets its turn.
     if (!display.Busy() && !m_timer.isActive())
         enableTimer();
-}
-
-void TRunVantuscreen::LoadScrambledPicture(const std::string& Path) {
-    const std::optional<std::string> bytes = readPictureBytes(Path);
-    if (!bytes)
-        return;
-    // A private file of our own (created exclusively, mode 0600, unpredictable name): the plain
-    // copy never goes through a name that someone else could have prepared.
-    const std::string extension = dottedExtension(Path);
-    std::string pattern = QDir::tempPath().toStdString() + "/imagesaver-XXXXXX" + extension;
-    const int fd = ::mkstemps(pattern.data(), int(extension.size()));
-    if (fd < 0)
-        return;
-    const bool written = writeAll(fd, complemented(*bytes));
-    ::close(fd);
-    if (written)
-        m_display->LoadFromFile(pattern);
-    ::unlink(pattern.c_str());
 }
 
 }  // namespace shell

@@ -4,10 +4,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/qt/control_widget.h"
+#include "shell/picture_prefetch.h"
 #include "transition/vantuscreen.h"
 
 class QWidget;
@@ -24,9 +28,17 @@ namespace shell {
 class MusicControl;
 
 // The slideshow: one transition control over the whole client area of its owner window, fed
-// from the loaded settings. A timer tick picks the next picture, sets its caption, loads it and
-// starts a transition with a style drawn from the enabled set; the control's completion re-arms
-// the timer for "ImageInterval" seconds. Everything runs on the user-interface thread.
+// from the loaded settings. A timer tick takes the next picture, sets its caption, composes it
+// and starts a transition with a style drawn from the enabled set; the control's completion
+// re-arms the timer for "ImageInterval" seconds.
+//
+// The next picture is picked and read ahead of its turn, as soon as the previous transition
+// completes (or at the tick when nothing was picked yet): the file is read and decoded on a
+// thread of PicturePrefetch, so the user-interface thread never waits on a file. A tick whose
+// picture is still loading waits for it; one whose pick no longer holds (the file changed or
+// went, the settings changed) picks again. A picture that failed to load is not read again
+// until its file changes. Everything else, the control and its bitmaps included, stays on the
+// user-interface thread.
 class TRunVantuscreen : public QObject {
 public:
     // Builds the control inside `Owner`, configures it and starts the show (first tick after
@@ -47,12 +59,17 @@ public:
 
     void ApplySettings();
     void TimerTick();
+    // Picks the next picture (the splash, or an existing list entry) and starts loading it;
+    // the pick becomes CurrentFile when its step comes.
     void NextPicture();
     void UpdateCaption();
     void StartTransition();
     void TransitionComplete();
     bool SplashPending();
-    void LoadScrambledPicture(const std::string& Path);
+    // A tick is waiting for its picture to load.
+    bool StepWaiting() const { return m_stepWaiting; }
+    // A picture is being read or decoded (for a waiting tick, or ahead of its turn).
+    bool Loading() const { return m_prefetch.running(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,13 +77,27 @@ protected:
 private:
     // Enables the timer unless its interval is 0 (a zero interval never fires).
     void enableTimer();
-    // The picture list entry at `index`, or the next existing one in list order within one
-    // round of the list; false when none exists.
-    bool settleExistingEntry();
+    // The picture picked for the next step and what it was loaded with.
+    struct Pick {
+        bool splash = false;
+        int index = -1;
+        std::string file;
+        platform::FileStamp stamp;
+        bool scrambled = false;
+        raster::ColorRef color = 0;
+        raster::Size control;
+        int fitMode = 0;
+    };
+    // The pick as the settings and the file stand now (its stamp not yet taken).
+    std::optional<Pick> pickNow();
+    bool pickStillHolds() const;
+    void loadEnded(std::optional<transition::LoadedPicture> loaded);
+    // Shows the loaded pick (or keeps the previous picture) and starts the transition.
+    void finishStep();
 
     bool m_previewMode;
     MusicControl* m_music;
-    std::unique_ptr<picture::QtPictureDecoder> m_decoder;
+    std::shared_ptr<picture::QtPictureDecoder> m_decoder;
     std::unique_ptr<platform::QtTextRenderer> m_textRenderer;
     std::unique_ptr<transition::TVantuscreen> m_display;
     QPointer<platform::ControlWidget> m_widget;
@@ -75,6 +106,14 @@ private:
     std::string m_currentFile;
     int m_currentIndex = -1;
     bool m_firstShow = false;
+
+    PicturePrefetch m_prefetch;
+    std::optional<Pick> m_pick;
+    std::optional<transition::LoadedPicture> m_loaded;
+    bool m_loadEnded = false;
+    bool m_stepWaiting = false;
+    // Files that could not be loaded, as they were then.
+    std::map<std::string, platform::FileStamp> m_failed;
 };
 
 // Writes the bitwise complement of every byte of Source to Destination: scrambles a plain

@@ -33,6 +33,23 @@ int NextPictureIndex(int current, int count, bool shuffled) {
     return candidate;
 }
 
+int NextExistingPicture(int current, int count, bool shuffled,
+                        const std::function<bool(int index)>& exists) {
+    int candidate = NextPictureIndex(current, count, shuffled);
+    if (candidate < 0)
+        return -1;
+    for (int redraws = 0; shuffled && redraws < kMissingRedraws; ++redraws) {
+        if (exists(candidate))
+            return candidate;
+        candidate = NextPictureIndex(current, count, true);
+    }
+    for (int tried = 0; tried < count; ++tried, candidate = (candidate + 1) % count) {
+        if (exists(candidate))
+            return candidate;
+    }
+    return -1;
+}
+
 effects::TShowStyle ChooseStyle(const settings::TEffectSet& set) {
     bool reachable = false;
     for (int style = 1; style <= 150 && !reachable; ++style)

@@ -20,4 +20,12 @@ private:
     raster::Bitmap m_bitmap;
 };
 
+// A picture file read, decoded and flattened but not yet composed: a plain value that a loading
+// thread hands over to the control. `uprightSize` is the whole picture's size before a reduced
+// JPEG decode.
+struct LoadedPicture {
+    raster::Bitmap bitmap;
+    raster::Size uprightSize;
+};
+
 }  // namespace transition

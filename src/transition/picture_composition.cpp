@@ -40,30 +40,54 @@ std::optional<Size> fittedSize(Size picture, Size control, int fitMode) {
 }  // namespace
 
 void TCustomVantuscreen::LoadFromFile(const std::string& FileName) {
+    LoadedPicture loaded;
     try {
-        TPicture loaded;
-        const Size fullSize = loadPictureFileScaled(
-            *this, loaded, FileName, [this](Size upright) { return jpegGoal(upright); });
-        m_picture = std::move(loaded);
+        loaded = loadPicture(m_pictureDecoder, FileName, false, m_color,
+                             [this](Size upright) { return jpegGoal(upright); });
+    } catch (...) {
+        return;  // a picture that cannot be read or decoded leaves what is there
+    }
+    ShowLoaded(std::move(loaded));
+}
+
+void TCustomVantuscreen::ShowLoaded(LoadedPicture&& loaded) {
+    try {
+        m_picture.assign(std::move(loaded.bitmap));
         PictureChanged();
         if (!m_composeOnLoad)
             return;
-        fitPicture(fullSize);
+        fitPicture(loaded.uprightSize);
         m_pictureArea = Rect::fromSize(m_picture.width(), m_picture.height());
         PlaceOnBackdrop();
         AddCaption();
         KeepCopy();
         PadToFrame();
     } catch (...) {
-        // A picture that cannot be shown leaves what is there; nothing is reported.
+        // A step that fails leaves the picture as far as the steps got; nothing is reported.
     }
 }
 
-Size TCustomVantuscreen::jpegGoal(Size uprightSize) const {
-    // With AutoSize the control takes the decoded size first and nothing is fitted.
-    if (!m_composeOnLoad || (m_autoSize && !m_alignClient))
+namespace {
+
+// The goal of a reduced JPEG decode: the fitted size, when the picture will be fitted to the
+// control's size. With AutoSize the control takes the decoded size first and nothing is fitted.
+Size goalFor(Size uprightSize, Size control, int fitMode, bool composes) {
+    if (!composes)
         return {};
-    return fittedSize(uprightSize, {m_width, m_height}, m_fitMode).value_or(Size{});
+    return fittedSize(uprightSize, control, fitMode).value_or(Size{});
+}
+
+}  // namespace
+
+Size TCustomVantuscreen::jpegGoal(Size uprightSize) const {
+    return JpegGoalNow()(uprightSize);
+}
+
+picture::JpegScaleGoal TCustomVantuscreen::JpegGoalNow() const {
+    const Size control{m_width, m_height};
+    const int fitMode = m_fitMode;
+    const bool composes = m_composeOnLoad && !(m_autoSize && !m_alignClient);
+    return [=](Size upright) { return goalFor(upright, control, fitMode, composes); };
 }
 
 void TCustomVantuscreen::fitPicture(Size sourceSize) {

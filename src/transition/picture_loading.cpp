@@ -51,18 +51,40 @@ raster::Bitmap opaqueBitmap(const picture::PixelBlock& picture) {
     return bitmap;
 }
 
+LoadedPicture loadPicture(picture::PictureDecoder* decoder, const std::string& fileName,
+                          bool scrambled, raster::ColorRef color,
+                          const picture::JpegScaleGoal& goal, const picture::CancelFlag* cancel) {
+    const std::optional<picture::FileKind> kind = picture::fileKindOf(fileName);
+    if (!kind)
+        throw picture::PictureError("not a picture format: " + fileName);
+    if (*kind != picture::FileKind::Jpeg && !decoder)
+        throw picture::PictureError("no picture decoder for " + fileName);
+    picture::PictureBytes file = picture::readPictureFile(fileName, *kind, scrambled, cancel);
+    if (file.status != picture::PictureBytes::Status::Read)
+        throw picture::PictureError("cannot read " + fileName);
+    picture::DecodedFile decoded = picture::decodePictureBytes(
+        decoder, *kind,
+        {reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()}, color,
+        goal, cancel);
+    file.bytes = std::string();  // before the flattened copy is made
+    LoadedPicture loaded;
+    loaded.uprightSize = decoded.uprightSize;
+    if (!decoded.block.isEmpty()) {
+        loaded.bitmap = decoded.flatten ? FlattenPicture(decoded.block, color)
+                                        : opaqueBitmap(decoded.block);
+    } else {
+        loaded.bitmap = std::move(decoded.bitmap);
+    }
+    return loaded;
+}
+
 raster::Size loadPictureFileScaled(const TCustomVantuscreen& control, TPicture& target,
                                    const std::string& fileName,
                                    const picture::JpegScaleGoal& goal) {
-    picture::DecodedFile decoded =
-        picture::decodePictureFile(control.pictureDecoder(), fileName, control.Color(), goal);
-    if (!decoded.block.isEmpty()) {
-        target.assign(decoded.flatten ? FlattenPicture(decoded.block, control.Color())
-                                      : opaqueBitmap(decoded.block));
-    } else {
-        target.assign(std::move(decoded.bitmap));
-    }
-    return decoded.uprightSize;
+    LoadedPicture loaded =
+        loadPicture(control.pictureDecoder(), fileName, false, control.Color(), goal);
+    target.assign(std::move(loaded.bitmap));
+    return loaded.uprightSize;
 }
 
 void LoadPictureFile(const TCustomVantuscreen& Control, TPicture& Target,

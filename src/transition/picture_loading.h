@@ -27,6 +27,14 @@ void LoadPictureFile(const TCustomVantuscreen& Control, TPicture& Target,
 raster::Size loadPictureFileScaled(const TCustomVantuscreen& control, TPicture& target,
                                    const std::string& fileName, const picture::JpegScaleGoal& goal);
 
+// Reads (readPictureFile), decodes and flattens a picture file as LoadPictureFile does, on any
+// thread: it touches nothing but its arguments. A scrambled file is complemented in memory;
+// no plain copy is written anywhere. Raises picture::PictureError (also when `cancel` is set).
+LoadedPicture loadPicture(picture::PictureDecoder* decoder, const std::string& fileName,
+                          bool scrambled, raster::ColorRef color,
+                          const picture::JpegScaleGoal& goal,
+                          const picture::CancelFlag* cancel = nullptr);
+
 // A decoded picture drawn over a bitmap of its size filled with `color`: each pixel blends
 // with the colour by its alpha (0 shows only the colour, 255 only the pixel).
 raster::Bitmap FlattenPicture(const picture::PixelBlock& picture, raster::ColorRef color);

@@ -11,6 +11,7 @@
 #include "effects/builtin_frame.h"
 #include "effects/effect_table.h"
 #include "platform/control_surface.h"
+#include "picture/jpeg/jpeg_decoder.h"
 #include "picture/picture_decoder.h"
 #include "platform/text_renderer.h"
 #include "raster/bitmap.h"
@@ -320,6 +321,11 @@ public:
     // (ApplyAutoSize, OnChange). Failures are swallowed: a file that cannot be loaded leaves the
     // previous picture, a failing step leaves Picture as far as the steps got.
     void LoadFromFile(const std::string& FileName);
+    // LoadFromFile's steps after the file is loaded: Picture takes `loaded` and is composed.
+    void ShowLoaded(LoadedPicture&& loaded);
+    // The goal of a reduced JPEG decode for the control as it is now, as a function of plain
+    // values that may run on any thread (a picture loaded ahead of its turn).
+    picture::JpegScaleGoal JpegGoalNow() const;
     // Draws CaptionText on a canvas the size of the control (by CaptionPosition, CaptionX,
     // CaptionY and the height of PictureArea), with a transparent background.
     void DrawCaption(raster::Bitmap& Canvas);

@@ -27,6 +27,34 @@ TEST(ShowRulesTest, PictureOrderWrapsAndShuffleNeverRepeatsWithTwoOrMore) {
     }
 }
 
+TEST(ShowRulesTest, MissingEntriesArePassedOverWithoutBiasingTheShuffle) {
+    // A, missing B, C, D.
+    const auto exists = [](int index) { return index != 1; };
+    EXPECT_EQ(NextExistingPicture(0, 4, false, exists), 2);  // in order: the next one there
+    EXPECT_EQ(NextExistingPicture(3, 4, false, exists), 0);
+    EXPECT_EQ(NextExistingPicture(0, 4, false, [](int) { return false; }), -1);
+    EXPECT_EQ(NextExistingPicture(0, 4, true, [](int) { return false; }), -1);
+    EXPECT_EQ(NextExistingPicture(-1, 0, true, exists), -1);
+
+    raster::RandSeed(20261213);
+    int counts[4] = {};
+    int current = -1;
+    constexpr int kDraws = 4000;
+    for (int i = 0; i < kDraws; ++i) {
+        const int next = NextExistingPicture(current, 4, true, exists);
+        ASSERT_NE(next, current);
+        ++counts[next];
+        current = next;
+    }
+    EXPECT_EQ(counts[1], 0);
+    // Each of the three is drawn a third of the time (1333); passing over B to C would give C
+    // half of all draws.
+    for (const int index : {0, 2, 3}) {
+        EXPECT_GT(counts[index], kDraws / 3 - 150) << index;
+        EXPECT_LT(counts[index], kDraws / 3 + 150) << index;
+    }
+}
+
 TEST(ShowRulesTest, StylesAreDrawnOnlyFromReachableMembers) {
     struct Case {
         const char* list;

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "platform/code_pages.h"
@@ -37,11 +38,15 @@ protected:
         };
         return runner;
     }
-    // One tick; waits for the transition it started, if any. True when one completed.
+    // One tick; waits for its picture to load and for the transition it started, if any.
+    // True when one completed.
     bool step(TRunVantuscreen& runner) {
         const int before = completions;
         runner.TimerTick();
-        return spinUntil([&] { return completions > before || !runner.Display().Busy(); }) &&
+        return spinUntil([&] {
+                   return completions > before ||
+                          (!runner.Display().Busy() && !runner.StepWaiting());
+               }) &&
                completions > before;
     }
     static std::uint32_t shownColor(TRunVantuscreen& runner) {
@@ -286,10 +291,68 @@ TEST_F(RunnerTest, ABrokenFirstPictureDoesNotStopTheShow) {
     SaverSetting.Pictures = {broken, writePicture("b.png", kGreen)};
     auto runner = makeRunner();
     runner->TimerTick();
+    ASSERT_TRUE(spinUntil([&] { return !runner->StepWaiting(); }));
     // Nothing could be shown, so no completion comes; the timer goes on by itself.
     EXPECT_TRUE(runner->Timer().isActive());
     ASSERT_TRUE(step(*runner));
     EXPECT_EQ(shownColor(*runner), kGreen);
+}
+
+// Counts the times a file is opened, through the kernel's file notifications.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& file) : m_fd(::inotify_init1(IN_NONBLOCK)) {
+        m_ok = m_fd >= 0 && ::inotify_add_watch(m_fd, file.c_str(), IN_OPEN) >= 0;
+    }
+    ~OpenCounter() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool ok() const { return m_ok; }
+    int opens() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                m_opens += (event->mask & IN_OPEN) != 0;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    bool m_ok = false;
+    int m_opens = 0;
+};
+
+TEST_F(RunnerTest, APictureThatFailedIsNotReadAgainUntilItChanges) {
+    const std::string broken = path("broken.png");
+    QFile f(QString::fromStdString(broken));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x89PNG\r\n\x1a\n not really");
+    f.close();
+    SaverSetting.Pictures = {broken, writePicture("b.png", kGreen)};
+    auto runner = makeRunner();
+    EXPECT_FALSE(step(*runner));  // read once: it cannot be shown
+    OpenCounter counter(broken);
+    ASSERT_TRUE(counter.ok());
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(step(*runner)) << i;  // its turn shows the previous picture again
+        EXPECT_EQ(shownColor(*runner), kGreen) << i;
+    }
+    EXPECT_EQ(runner->CurrentIndex(), 0);
+    EXPECT_EQ(counter.opens(), 0);
+    // Mended: the next turn reads it.
+    writePicture("broken.png", kRed);
+    const int writes = counter.opens();
+    ASSERT_TRUE(step(*runner));
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(runner->CurrentIndex(), 0);
+    EXPECT_EQ(shownColor(*runner), kRed);
+    EXPECT_GT(counter.opens(), writes);
 }
 
 TEST_F(RunnerTest, PreviewDrawsNoCaptionAndNoBackdrop) {
@@ -319,6 +382,23 @@ TEST_F(RunnerTest, FreedInTheMiddleOfATransition) {
     ASSERT_TRUE(runner->Display().Busy());
     runner.reset();
     spinFor(100);  // nothing queued may reach the freed control
+}
+
+TEST_F(RunnerTest, FreedWhileItsPictureLoads) {
+    // Freed at once, during the load, and when it may have ended but not been collected: no
+    // report may reach the freed runner, and its loading thread ends by itself.
+    SaverSetting.Pictures = {writePicture("big.png", kRed, 1600, 1200)};
+    for (const int wait : {0, 5, 20, 60}) {
+        auto runner = makeRunner();
+        runner->TimerTick();
+        EXPECT_TRUE(runner->StepWaiting());
+        spinFor(wait);
+        runner.reset();
+        spinFor(50);
+    }
+    auto runner = makeRunner();
+    ASSERT_TRUE(step(*runner));
+    EXPECT_EQ(shownColor(*runner), kRed);
 }
 
 }  // namespace

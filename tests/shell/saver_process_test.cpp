@@ -1,6 +1,7 @@
 // The saver as a user meets it: the program started as a process against a real X server.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -117,6 +118,32 @@ TEST_F(SaverProcessTest, FullScreenShowsThePictureAndAKeyEndsIt) {
     const std::string key = "DISPLAY=" + x.display() + " xdotool key a";
     ASSERT_EQ(std::system(key.c_str()), 0);
     EXPECT_EQ(first.waitExit(5000), 0) << readFile("first.err");
+}
+
+TEST_F(SaverProcessTest, AKeyEndsTheSaverWhileALargePictureLoads) {
+    if (!haveCommand("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+    // A 50-megapixel picture shown every second: it loads again for each turn, and the key
+    // lands half way through the interval after it first shows, while the next load is under
+    // way (a saver that loads at the tick is then loading too).
+    QImage big(8660, 5774, QImage::Format_RGB32);
+    ASSERT_FALSE(big.isNull());
+    big.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(big.save(QString::fromStdString(path("big.png")), "PNG", 0));
+    big = QImage();
+    std::ofstream(path("My Saver.002"))
+        << "[Set]\nuseeffects=10,\nImageInterval=1\nEffectSpeed2=1\nBackgroundColor=0\n"
+           "KeyboardPress=1\nMouseMove=0\nMousePress=1\n[Caption]\nPosition=0\n"
+           "[Pictures]\nbig.png=1\n";
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    Process saverRun({saver, "/s"}, environment(x), path("saver.err"));
+    ASSERT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 30000)) << readFile("saver.err");
+    ::usleep(1500 * 1000);
+    ASSERT_EQ(std::system(("DISPLAY=" + x.display() + " xdotool key a").c_str()), 0);
+    // The user-interface thread never waits on the load: the exit comes at once (well within
+    // this bound, which only keeps a loaded machine from failing the test).
+    EXPECT_EQ(saverRun.waitExit(1500), 0) << readFile("saver.err");
 }
 
 TEST_F(SaverProcessTest, EveryFurtherScreenIsCoveredInTheBackgroundColour) {

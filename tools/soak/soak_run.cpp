@@ -99,7 +99,7 @@ SoakReport runSoak(const SoakOptions& options) {
         runner->TimerTick();
         QElapsedTimer clock;
         clock.start();
-        while (display.Busy() && clock.elapsed() < kStallMs)
+        while ((display.Busy() || runner->StepWaiting()) && clock.elapsed() < kStallMs)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         runner->Timer().stop();
         if (display.Busy())
@@ -116,6 +116,11 @@ SoakReport runSoak(const SoakOptions& options) {
         for (int i = 0; i < 2; ++i)
             tick();
         SaverSetting.Pictures = pictures;
+        // The next picture loads ahead of its turn: sampled once it is in, not half read.
+        QElapsedTimer loading;
+        loading.start();
+        while (runner->Loading() && loading.elapsed() < kStallMs)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
         QApplication::processEvents();
         // Qt converts and scales large images on its global pool, whose threads (each with its
         // event descriptors) idle for half a minute before they end: end them now, so that

@@ -10,9 +10,9 @@
 #include <jerror.h>
 
 #include "picture/picture_decoder.h"
-#include "platform/file_system.h"
 #include "picture/jpeg/exif_orientation.h"
 #include "picture/picture_error.h"
+#include "picture/picture_reader.h"
 
 namespace picture {
 
@@ -76,6 +76,7 @@ struct RowTarget {
     std::ptrdiff_t stride;
     std::uint8_t* cmykRow;  // null unless the output is CMYK
     bool adobeInverted;
+    const std::atomic<bool>* cancel;  // may be null
 };
 
 void stepCreate(j_decompress_ptr cinfo, void*) {
@@ -117,6 +118,8 @@ void stepReadRows(j_decompress_ptr cinfo, void* context) {
     constexpr int kBatch = 16;
     JSAMPROW rows[kBatch];
     while (cinfo->output_scanline < cinfo->output_height) {
+        if (target->cancel && target->cancel->load(std::memory_order_relaxed))
+            ERREXIT(cinfo, JERR_INPUT_EOF);
         const JDIMENSION first = cinfo->output_scanline;
         if (target->cmykRow) {
             rows[0] = target->cmykRow;
@@ -194,18 +197,21 @@ int jpegScaleDenominator(raster::Size full, raster::Size goal) {
 
 JpegDecodeResult decodeJpegFile(const std::string& fileName, const JpegScaleGoal& goal,
                                 raster::Bitmap& bitmap) {
-    // Only regular files, checked without blocking: a device or a pipe could feed bytes
-    // without end, or none.
-    const platform::FileContents file = platform::readWholeFile(fileName, kMaxPictureFileBytes);
-    if (file.status != platform::FileContents::Status::Read)
+    const PictureBytes file = readPictureFile(fileName, FileKind::Jpeg);
+    if (file.status != PictureBytes::Status::Read)
         throw PictureError("cannot read " + fileName);
-    if (file.bytes.empty())
-        throw PictureError("empty file: " + fileName);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
+    return decodeJpegBytes(
+        {reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()}, goal,
+        bitmap);
+}
 
+JpegDecodeResult decodeJpegBytes(std::span<const std::uint8_t> file, const JpegScaleGoal& goal,
+                                 raster::Bitmap& bitmap, const std::atomic<bool>* cancel) {
+    if (file.empty())
+        throw PictureError("empty JPEG file");
     Decompressor decompressor;
     decompressor.run(stepCreate);
-    Source source{bytes, file.bytes.size()};
+    Source source{file.data(), file.size()};
     decompressor.run(stepReadHeader, &source);
     j_decompress_ptr cinfo = decompressor.get();
 
@@ -233,7 +239,7 @@ JpegDecodeResult decodeJpegFile(const std::string& fileName, const JpegScaleGoal
     decoded.resizeDiscarding(int(cinfo->output_width), int(cinfo->output_height));
     std::vector<std::uint8_t> cmykRow(cmyk ? std::size_t(cinfo->output_width) * 4 : 0);
     RowTarget target{decoded.row(0), decoded.stride(), cmyk ? cmykRow.data() : nullptr,
-                     cinfo->saw_Adobe_marker != 0};
+                     cinfo->saw_Adobe_marker != 0, cancel};
     decompressor.run(stepReadRows, &target);
 
     if (orientation == 1) {

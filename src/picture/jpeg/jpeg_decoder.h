@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "raster/bitmap.h"
@@ -26,6 +29,12 @@ struct JpegDecodeResult {
 // LoadJpegToBitmap at a reduced DCT scale when the goal allows (jpegScaleDenominator).
 JpegDecodeResult decodeJpegFile(const std::string& fileName, const JpegScaleGoal& goal,
                                 raster::Bitmap& bitmap);
+
+// The same for a file's bytes in memory. A set `cancel` (checked between rows) ends the decode
+// with PictureError.
+JpegDecodeResult decodeJpegBytes(std::span<const std::uint8_t> file, const JpegScaleGoal& goal,
+                                 raster::Bitmap& bitmap,
+                                 const std::atomic<bool>* cancel = nullptr);
 
 // The largest of 8, 4, 2 for which a picture of `full` size decoded at 1/d (each side rounded
 // up, as libjpeg does) still covers `goal` in both directions; 1 when none does or the goal

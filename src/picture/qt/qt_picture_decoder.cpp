@@ -17,7 +17,6 @@
 #include "picture/icon_file.h"
 #include "picture/metafile.h"
 #include "picture/qt/metafile/dib_decoder.h"
-#include "platform/file_system.h"
 
 namespace picture {
 
@@ -86,19 +85,6 @@ QImage readFirst(const QByteArray& bytes, PictureFormat format) {
         }
     }
     return best;
-}
-
-// The whole of a regular file, checked without blocking (a device or a pipe could feed bytes
-// without end, or none), or nothing.
-std::optional<std::string> readPictureFile(const std::string& fileName) {
-    platform::FileContents file = platform::readWholeFile(fileName, kMaxPictureFileBytes);
-    if (file.status != platform::FileContents::Status::Read)
-        return std::nullopt;
-    return std::move(file.bytes);
-}
-
-std::span<const std::uint8_t> asSpan(const std::string& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
 // A BMP file through the bitmap decoder that the metafile player uses for its records, which
@@ -198,20 +184,9 @@ bool QtPictureDecoder::decodeBytes(PictureFormat format, std::span<const std::ui
     return true;
 }
 
-bool QtPictureDecoder::decodePicture(PictureFormat format, const std::string& fileName,
-                                     PixelBlock& out) {
+bool QtPictureDecoder::decodeMetafile(std::span<const std::uint8_t> data,
+                                      std::uint32_t background, PixelBlock& out) {
     out = PixelBlock();
-    const auto bytes = readPictureFile(fileName);
-    return bytes && decodeBytes(format, asSpan(*bytes), out);
-}
-
-bool QtPictureDecoder::decodeMetafile(const std::string& fileName, std::uint32_t background,
-                                      PixelBlock& out) {
-    out = PixelBlock();
-    const auto bytes = readPictureFile(fileName);
-    if (!bytes)
-        return false;
-    const auto data = asSpan(*bytes);
     MetafileImage played;
     if (!playMetafile(data.data(), data.size(), background, played) || played.width <= 0 ||
         played.height <= 0) {

@@ -16,15 +16,17 @@ namespace picture {
 // gif::firstImageComplete, and its logical screen outside the first image comes back
 // transparent. Qt's PNG, WebP and icon readers refuse cut files by themselves. Of the largest
 // images of an icon the one with the most colours is taken. Metafiles go to the metafile
-// player. Files are read only when they are regular files, checked without blocking.
+// player.
 class QtPictureDecoder final : public PictureDecoder {
 public:
-    bool decodePicture(PictureFormat format, const std::string& fileName, PixelBlock& out) override;
+    bool decodePicture(PictureFormat format, std::span<const std::uint8_t> file,
+                       PixelBlock& out) override {
+        return decodeBytes(format, file, out);
+    }
     // Through the metafile player (picture/metafile.h).
-    bool decodeMetafile(const std::string& fileName, std::uint32_t background,
+    bool decodeMetafile(std::span<const std::uint8_t> file, std::uint32_t background,
                         PixelBlock& out) override;
 
-    // The same for a file's bytes in memory.
     static bool decodeBytes(PictureFormat format, std::span<const std::uint8_t> bytes,
                             PixelBlock& out);
 };

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace picture {
+
+// The file formats the saver shows, as their extensions name them (picture_file.h).
+enum class FileKind { Jpeg, Gif, Bmp, Icon, Metafile, Png, WebP };
+
+// What a picture file of a format can need, judged from its first bytes: more bytes to tell,
+// a refusal (a damaged header, or a picture larger than kMaxPicturePixels), or the most bytes
+// a picture of the size its header claims can occupy. For a GIF only the first image is shown:
+// its bound covers what that image can need, and the rest of the file is left unread.
+struct ByteNeed {
+    enum class Kind { More, Refuse, AtMost };
+    Kind kind = Kind::More;
+    std::int64_t bytes = 0;        // for AtMost
+    bool readPrefixOnly = false;   // a larger file is read up to `bytes` instead of refused
+};
+ByteNeed pictureByteNeed(FileKind kind, std::span<const std::uint8_t> head);
+
+// Set from another thread to end a read (and a JPEG decode) early; checked between pieces.
+using CancelFlag = std::atomic<bool>;
+
+struct PictureBytes {
+    enum class Status { Read, Missing, Unreadable, Refused, Cancelled };
+    Status status = Status::Missing;
+    std::string bytes;
+    platform::FileStamp stamp;  // of the file that was opened
+};
+
+// Reads a picture file of `kind`: first its header, whose claimed size is checked before the
+// rest is read, then no more than a picture of that size can need; a larger file is refused
+// unread (a GIF is read up to its first image's need). Only regular files, opened without
+// blocking. A scrambled file (every byte complemented) comes back plain.
+PictureBytes readPictureFile(const std::string& path, FileKind kind, bool scrambled = false,
+                             const CancelFlag* cancel = nullptr);
+
+}  // namespace picture
