@@ -26,9 +26,13 @@ constexpr std::size_t kPiece = std::size_t(1) << 20;
 
 ByteNeed more() { return {Kind::More}; }
 ByteNeed refuse() { return {Kind::Refuse}; }
-ByteNeed atMost(std::int64_t bytes, bool prefixOnly = false) {
-    return {Kind::AtMost, std::min(bytes, kMaxPictureFileBytes), prefixOnly};
+ByteNeed atMost(std::int64_t bytes, bool prefixOnly = false, std::int64_t largestFile = 0) {
+    return {Kind::AtMost, std::min(bytes, kMaxPictureFileBytes), prefixOnly, largestFile};
 }
+
+// The largest bitmap file within the pixel limit: 32 bits a pixel, the largest header, a full
+// colour table and a colour profile.
+constexpr std::int64_t kLargestBmpFile = kMaxPicturePixels * 4 + kMetadataRoom;
 
 std::uint32_t be16(Bytes d, std::size_t at) { return std::uint32_t(d[at] << 8 | d[at + 1]); }
 std::uint32_t le16(Bytes d, std::size_t at) { return std::uint32_t(d[at] | d[at + 1] << 8); }
@@ -79,8 +83,9 @@ ByteNeed bmpNeed(Bytes head) {
     // A version 5 header may place a colour profile after the pixels.
     if (layout->headerSize == 124 && head.size() >= 14 + 124)
         end = std::max(end, 14 + std::int64_t(le32(head, 14 + 112)) + le32(head, 14 + 116));
-    // Writers pad the end to a multiple of 4 bytes at most.
-    return atMost(end + 4);
+    // Whatever a writer left after that (padding, a tag of its own) is not read: the picture
+    // needs none of it.
+    return atMost(end + 4, true, kLargestBmpFile);
 }
 
 ByteNeed pngNeed(Bytes head) {
@@ -267,6 +272,7 @@ PictureBytes readPictureFile(const std::string& path, FileKind kind, bool scramb
 
     // The header, in growing pieces until it tells the picture's size.
     std::int64_t limit = size;
+    bool prefixOnly = false;
     for (std::size_t want = kFirstPiece;; want = std::min(want * 2, kMaxHeaderBytes)) {
         while (!ended && bytes.size() < want && std::int64_t(bytes.size()) < size) {
             if (cancelled())
@@ -279,9 +285,12 @@ PictureBytes readPictureFile(const std::string& path, FileKind kind, bool scramb
         if (need.kind == Kind::Refuse)
             return fail(Status::Refused);
         if (need.kind == Kind::AtMost) {
-            if (size > need.bytes && !need.readPrefixOnly)
+            if (size > need.bytes &&
+                (!need.readPrefixOnly || (need.largestFile > 0 && size > need.largestFile))) {
                 return fail(Status::Refused);
+            }
             limit = std::min(size, need.bytes);
+            prefixOnly = need.readPrefixOnly;
             break;
         }
         // A header cut short is the decoder's to refuse.
@@ -304,7 +313,7 @@ PictureBytes readPictureFile(const std::string& path, FileKind kind, bool scramb
             return fail(Status::Unreadable);
     }
     if (std::int64_t(bytes.size()) > limit) {
-        if (limit < size && kind == FileKind::Gif) {
+        if (limit < size && prefixOnly) {
             bytes.resize(std::size_t(limit));
         } else {
             return fail(Status::Refused);

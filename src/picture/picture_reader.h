@@ -15,12 +15,15 @@ enum class FileKind { Jpeg, Gif, Bmp, Icon, Metafile, Png, WebP };
 // What a picture file of a format can need, judged from its first bytes: more bytes to tell,
 // a refusal (a damaged header, or a picture larger than kMaxPicturePixels), or the most bytes
 // a picture of the size its header claims can occupy. For a GIF only the first image is shown:
-// its bound covers what that image can need, and the rest of the file is left unread.
+// its bound covers what that image can need, and the rest of the file is left unread. For a
+// bitmap, what follows its pixels (padding, a writer's own tag) is left unread as well, but a
+// file larger than any bitmap within the pixel limit can be is refused.
 struct ByteNeed {
     enum class Kind { More, Refuse, AtMost };
     Kind kind = Kind::More;
     std::int64_t bytes = 0;        // for AtMost
     bool readPrefixOnly = false;   // a larger file is read up to `bytes` instead of refused
+    std::int64_t largestFile = 0;  // with readPrefixOnly: a larger file is refused (0: none)
 };
 ByteNeed pictureByteNeed(FileKind kind, std::span<const std::uint8_t> head);
 

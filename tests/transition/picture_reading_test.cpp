@@ -71,13 +71,15 @@ TEST(PictureReadingTest, FilesAreReadOnlyAsFarAsTheirPictureCanNeed) {
         FileKind kind;
         Bytes file;
         Status status;
+        std::size_t unread = 0;  // bytes at the end of the file that are not read
     } cases[] = {
         {"bmp.bmp", FileKind::Bmp, bmpFile(small, BmpVariant::Bits24), Status::Read},
         {"bmp-rle.bmp", FileKind::Bmp, bmpFile(small, BmpVariant::Rle8), Status::Read},
         {"bmp-v5.bmp", FileKind::Bmp, bmpFile(small, BmpVariant::V5Bits24), Status::Read},
         {"bmp-top-down.bmp", FileKind::Bmp, bmpFile(small, BmpVariant::TopDown24), Status::Read},
+        // What a writer leaves after the pixels is not read, and the picture still shows.
         {"bmp-tail.bmp", FileKind::Bmp, withTail(bmpFile(small, BmpVariant::Bits24), 4096),
-         Status::Refused},
+         Status::Read, 4096 - 4},
         {"bmp-huge.bmp", FileKind::Bmp, hugeBmp, Status::Refused},
         {"png.png", FileKind::Png, pngFile(300, 200), Status::Read},
         {"png-tail.png", FileKind::Png, withTail(pngFile(8, 8), 17 * kMiB), Status::Refused},
@@ -93,7 +95,7 @@ TEST(PictureReadingTest, FilesAreReadOnlyAsFarAsTheirPictureCanNeed) {
         const PictureBytes read = picture::readPictureFile(folder.write(c.name, c.file), c.kind);
         EXPECT_EQ(read.status, c.status);
         if (c.status == Status::Read)
-            EXPECT_EQ(read.bytes.size(), c.file.size());
+            EXPECT_EQ(read.bytes.size(), c.file.size() - c.unread);
         else
             EXPECT_TRUE(read.bytes.empty());
     }
