@@ -59,6 +59,12 @@ SaverInput inputOf(const QEvent* event) {
     }
 }
 
+// Override-redirect: no window manager stacks, frames or focuses these windows; the guard
+// keeps them in front.
+constexpr Qt::WindowFlags kSaverWindowFlags = Qt::Window | Qt::FramelessWindowHint |
+                                              Qt::WindowStaysOnTopHint |
+                                              Qt::X11BypassWindowManagerHint;
+
 QColor windowsColor(settings::TColor color) {
     return QColor(color & 0xff, (color >> 8) & 0xff, (color >> 16) & 0xff);
 }
@@ -88,8 +94,9 @@ std::string ExitMessageText(const std::string& nagText) {
 }
 
 TFullscreenForm::TFullscreenForm(MusicControl& music) : m_music(music) {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(kSaverWindowFlags);
     setWindowTitle(QStringLiteral("imagesaver"));
+    platform::x11::keepOffTaskbarAndPager(this);
     paintSolid(*this, Qt::black);
     verifyPassword = VerifySaverPassword;
     showExitMessage = [](const std::string& text) {
@@ -123,8 +130,9 @@ void TFullscreenForm::coverScreens() {
         if (screen == primary)
             continue;
         auto cover = std::make_unique<QWidget>();
-        cover->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        cover->setWindowFlags(kSaverWindowFlags);
         cover->setAttribute(Qt::WA_QuitOnClose, false);
+        platform::x11::keepOffTaskbarAndPager(cover.get());
         paintSolid(*cover, background);
         cover->setGeometry(screen->geometry());
         cover->show();
@@ -154,7 +162,7 @@ void TFullscreenForm::FormShow() {
     setWindowState(windowState() | Qt::WindowFullScreen);
     if (m_covers.empty())
         coverScreens();
-    platform::x11::setStayOnTop(this, true);
+    guardScreens();
     activateWindow();
     m_music.StartMusic();
     if (m_runner) {
@@ -199,7 +207,8 @@ bool TFullscreenForm::eventFilter(QObject* watched, QEvent* event) {
 void TFullscreenForm::TryClose() {
     if (m_closed || m_verifying)
         return;
-    platform::x11::setStayOnTop(this, false);
+    // The password dialog needs the input and a place in front.
+    m_guard.release();
     platform::ShowCursor(true);
     m_verifying = true;
     const bool confirmed = verifyPassword(std::uint32_t(winId()), true);
@@ -214,11 +223,18 @@ void TFullscreenForm::TryClose() {
             close();
         }
     }
-    if (isVisible())
-        platform::x11::setStayOnTop(this, true);
+    if (isVisible() && !m_closed)
+        guardScreens();
     if (!SaverSetting.ShowCursor)
         platform::ShowCursor(false);
     MouseMoveAllowance = kMouseMoveAllowance;
+}
+
+void TFullscreenForm::guardScreens() {
+    std::vector<QWidget*> covers;
+    for (const auto& cover : m_covers)
+        covers.push_back(cover.get());
+    m_guard.engage(this, covers);
 }
 
 bool TFullscreenForm::isScreenCover(const QObject* object) const {
@@ -261,6 +277,7 @@ void TFullscreenForm::FormClose() {
         m_runner->Timer().stop();
     }
     m_mouseTimer.stop();
+    m_guard.release();
     SetSaverRunning(true, true);
     hide();
     for (auto& cover : m_covers)

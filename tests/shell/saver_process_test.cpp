@@ -153,6 +153,71 @@ TEST_F(SaverProcessTest, TheWindowThatHadTheFocusGetsItBack) {
     EXPECT_EQ(x.focus(), editor);
 }
 
+// Whether the test's own client can grab the keyboard and the pointer now (let go at once).
+bool inputFree(XSession& x) {
+    xcb_connection_t* c = x.connection();
+    auto* keyboard = xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, x.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                             XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    auto* pointer = xcb_grab_pointer_reply(
+        c, xcb_grab_pointer(c, 0, x.root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                            XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool both = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS && pointer &&
+                      pointer->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(keyboard);
+    std::free(pointer);
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    return both;
+}
+
+TEST_F(SaverProcessTest, TheSaverHoldsTheInputWhileItRunsEvenWhenItHadToWaitForIt) {
+    if (!haveCommand("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    // Another client holds the keyboard and the pointer when the saver starts.
+    ASSERT_TRUE(inputFree(x));
+    xcb_connection_t* c = x.connection();
+    std::free(xcb_grab_keyboard_reply(c,
+                                      xcb_grab_keyboard(c, 0, x.root(), XCB_CURRENT_TIME,
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                      nullptr));
+    std::free(xcb_grab_pointer_reply(
+        c,
+        xcb_grab_pointer(c, 0, x.root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                         XCB_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    Process saverRun({saver, "/s"}, environment(x), path("saver.err"));
+    ASSERT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << readFile("saver.err");
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+
+    // Once they are free the saver takes them, and keeps them.
+    bool held = false;
+    for (int i = 0; i < 100 && !held; ++i) {
+        held = !inputFree(x);
+        if (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(held);
+    // A window mapped later stays behind the saver.
+    const xcb_window_t later = x.createWindow(0, 0, 640, 480, 0x00ff00);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 5000));
+    EXPECT_FALSE(inputFree(x));
+
+    ASSERT_EQ(std::system(("DISPLAY=" + x.display() + " xdotool key a").c_str()), 0);
+    EXPECT_EQ(saverRun.waitExit(5000), 0) << readFile("saver.err");
+    EXPECT_TRUE(inputFree(x));  // let go at the end
+    EXPECT_EQ(x.pixel(x.root(), 320, 240), 0x00ff00u);
+    x.destroyWindow(later);
+}
+
 TEST_F(SaverProcessTest, PreviewDrawsInsideItsHostAndEndsWithIt) {
     XSession x;
     ASSERT_TRUE(x.ok());

@@ -1,5 +1,7 @@
 #include "platform/qt/x11_windows.h"
 
+#include "platform/qt/x11_connection.h"
+
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -12,21 +14,8 @@
 #include <mutex>
 
 namespace platform::x11 {
-namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-// The process's own connection, opened on first use and kept: polling a host window must not
-// connect anew each time, and the connection must exist before Qt's does.
-struct Connection {
-    xcb_connection_t* connection = nullptr;
-    xcb_screen_t* screen = nullptr;
-    std::string error;
-};
+namespace detail {
 
 Connection& connection() {
     static Connection c;
@@ -59,6 +48,15 @@ xcb_atom_t atom(xcb_connection_t* conn, const char* name) {
         conn, xcb_intern_atom(conn, 0, std::uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::atom;
+using detail::Connection;
+using detail::connection;
+using detail::Reply;
 
 void sendToRoot(const Connection& c, WindowId window, xcb_atom_t type,
                 std::initializer_list<std::uint32_t> data) {
@@ -163,6 +161,25 @@ void setStayOnTop(QWidget* widget, bool on) {
         xcb_configure_window(c.connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         xcb_flush(c.connection);
     }
+}
+
+void keepOffTaskbarAndPager(QWidget* widget) {
+    const Connection& c = connection();
+    if (!widget || !usingX11() || !c.connection || !c.screen)
+        return;
+    const WindowId window = WindowId(widget->winId());
+    const xcb_atom_t state = atom(c.connection, "_NET_WM_STATE");
+    const xcb_atom_t skips[] = {atom(c.connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                atom(c.connection, "_NET_WM_STATE_SKIP_PAGER")};
+    if (!widget->isVisible()) {
+        // Qt merges the states already there with its own when it maps the window.
+        xcb_change_property(c.connection, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM, 32,
+                            2, skips);
+        xcb_flush(c.connection);
+        return;
+    }
+    enum { Add = 1 };
+    sendToRoot(c, window, state, {std::uint32_t(Add), skips[0], skips[1], 1});
 }
 
 bool embedInForeignWindow(QWidget* widget, WindowId host) {

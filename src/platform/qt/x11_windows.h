@@ -34,6 +34,10 @@ void activateWindow(WindowId window);
 // resizing or activating it. Without X11 only a hidden widget's stay-on-top flag is changed.
 void setStayOnTop(QWidget* widget, bool on);
 
+// Asks the window manager to keep a top-level widget's window off the taskbar and the pager.
+// Nothing without X11.
+void keepOffTaskbarAndPager(QWidget* widget);
+
 // Makes `widget` a child of the foreign window `host` (the widget's window is created first).
 // False when the host does not exist or the platform is not X11.
 bool embedInForeignWindow(QWidget* widget, WindowId host);
