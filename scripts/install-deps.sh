@@ -13,7 +13,7 @@ packages=(
   fonts-liberation2 fonts-croscore fonts-dejavu-core fonts-comic-neue fonts-wine
   fonts-droid-fallback
   clang-14 libclang-rt-14-dev
-  libxcb1-dev
+  libxcb1-dev libxcb-xinerama0-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   libmpg123-dev mpg123
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good

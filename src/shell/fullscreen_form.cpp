@@ -108,6 +108,7 @@ TFullscreenForm::TFullscreenForm(MusicControl& music) : m_music(music) {
     QObject::connect(&m_mouseTimer, &QTimer::timeout, this, [this] { MouseTimerTimer(); });
     m_mouseTimer.start();
     qApp->installEventFilter(this);
+    followScreens();
     FormCreate();
 }
 
@@ -228,6 +229,34 @@ void TFullscreenForm::TryClose() {
     if (!SaverSetting.ShowCursor)
         platform::ShowCursor(false);
     MouseMoveAllowance = kMouseMoveAllowance;
+}
+
+void TFullscreenForm::followScreens() {
+    // One new cover for a burst of changes (a new screen comes with its size and a new primary).
+    m_screensChanged.setSingleShot(true);
+    m_screensChanged.setInterval(0);
+    QObject::connect(&m_screensChanged, &QTimer::timeout, this, [this] { coverScreensAgain(); });
+    auto changed = [this] { m_screensChanged.start(); };
+    auto watch = [this, changed](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, this, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    QObject::connect(qApp, &QGuiApplication::screenAdded, this, [watch, changed](QScreen* s) {
+        watch(s);
+        changed();
+    });
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+    QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
+}
+
+void TFullscreenForm::coverScreensAgain() {
+    if (!m_onShow || m_closed)
+        return;
+    m_covers.clear();
+    coverScreens();
+    if (m_guard.engaged())
+        guardScreens();
 }
 
 void TFullscreenForm::guardScreens() {

@@ -59,12 +59,16 @@ private:
     bool isScreenCover(const QObject* object) const;
     // Holds the input and keeps this window and the covers in front.
     void guardScreens();
+    // Screens that come, go or change size are covered anew, at once.
+    void followScreens();
+    void coverScreensAgain();
 
     MusicControl& m_music;
     QTimer m_mouseTimer;
     std::unique_ptr<TRunVantuscreen> m_runner;
     std::vector<std::unique_ptr<QWidget>> m_covers;
     platform::x11::SaverWindowGuard m_guard;
+    QTimer m_screensChanged;
     bool m_closed = false;
     // Set once the password (or its absence) let the saver close: only then does a close
     // request close the window.

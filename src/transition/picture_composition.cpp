@@ -44,19 +44,56 @@ void TCustomVantuscreen::LoadFromFile(const std::string& FileName) {
         TPicture loaded;
         const Size fullSize = loadPictureFileScaled(
             *this, loaded, FileName, [this](Size upright) { return jpegGoal(upright); });
+        m_loadedPicture = loaded;
+        m_loadedFullSize = fullSize;
         m_picture = std::move(loaded);
         PictureChanged();
         if (!m_composeOnLoad)
             return;
-        fitPicture(fullSize);
-        m_pictureArea = Rect::fromSize(m_picture.width(), m_picture.height());
-        PlaceOnBackdrop();
-        AddCaption();
-        KeepCopy();
-        PadToFrame();
+        compose(fullSize);
     } catch (...) {
         // A picture that cannot be shown leaves what is there; nothing is reported.
     }
+}
+
+void TCustomVantuscreen::compose(Size fullSize) {
+    fitPicture(fullSize);
+    m_pictureArea = Rect::fromSize(m_picture.width(), m_picture.height());
+    PlaceOnBackdrop();
+    AddCaption();
+    KeepCopy();
+    PadToFrame();
+    m_composedFor = {m_width, m_height};
+}
+
+bool TCustomVantuscreen::Relayout() {
+    if (!m_composeOnLoad || (m_autoSize && !m_alignClient) || !m_loadedPicture.hasGraphic() ||
+        m_composedFor == Size{m_width, m_height} || ClientRect().isEmpty()) {
+        return false;
+    }
+    if (m_busy) {
+        // The transition on its way ends on the picture as composed; the new layout follows.
+        m_relayoutPending = true;
+        return false;
+    }
+    m_relayoutPending = false;
+    try {
+        m_picture = m_loadedPicture;
+        PictureChanged();
+        // Padded to its own size only: what it must cover is itself at the old size.
+        m_keptPicture.reset();
+        compose(m_loadedFullSize);
+    } catch (...) {
+        return false;  // out of memory: the old layout stays on show
+    }
+    if (!m_screenBitmap.isEmpty()) {
+        m_screenBitmap.resizeDiscarding(m_picture.width(), m_picture.height());
+        raster::drawBitmap(m_screenBitmap, {0, 0}, m_picture.bitmap());
+        CalcPictureRect();
+        if (!m_painting)
+            invalidateControl();
+    }
+    return true;
 }
 
 Size TCustomVantuscreen::jpegGoal(Size uprightSize) const {

@@ -36,10 +36,10 @@ protected:
         ::mkdir(path("run").c_str(), 0700);
     }
 
-    void writeSettings(const std::string& backgroundColor) const {
+    void writeSettings(const std::string& backgroundColor, const std::string& more = "") const {
         std::ofstream(path("My Saver.002"))
-            << "[Set]\nuseeffects=10,\nImageInterval=30\nEffectSpeed2=1\nBackgroundColor="
-            << backgroundColor
+            << "[Set]\nuseeffects=10,\nImageInterval=30\nEffectSpeed2=1\n" << more
+            << "BackgroundColor=" << backgroundColor
             << "\nKeyboardPress=1\nMouseMove=0\nMousePress=1\n"
                "[Caption]\nPosition=0\n[Pictures]\nred.bmp=1\n";
     }
@@ -133,6 +133,24 @@ TEST_F(SaverProcessTest, EveryFurtherScreenIsCoveredInTheBackgroundColour) {
     EXPECT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << readFile("saver.err");
     EXPECT_TRUE(x.waitForPixel(x.root(), 5, 5, 0x0000ff, 5000));      // around the picture
     EXPECT_TRUE(x.waitForPixel(x.root(), 800, 100, 0x0000ff, 5000));  // the second monitor
+}
+
+TEST_F(SaverProcessTest, WhenTheScreenChangesSizeThePictureOnShowFitsTheNewSizeAtOnce) {
+    if (!haveCommand("Xephyr") || !haveCommand("xrandr"))
+        GTEST_SKIP() << "Xephyr or xrandr is not installed";
+    writeSettings("0", "ImageSize=2\n");  // stretched to the screen
+    XSession host("1024x768x24");
+    ASSERT_TRUE(host.ok());
+    auto x = XSession::nested(host, {"-screen", "640x480", "-resizeable"});
+    ASSERT_TRUE(x->ok());
+    Process saverRun({saver, "/s"}, environment(*x), path("saver.err"));
+    ASSERT_TRUE(x->waitForPixel(x->root(), 635, 475, kRed, 10000)) << readFile("saver.err");
+    ASSERT_EQ(std::system(("DISPLAY=" + x->display() + " xrandr -s 800x600").c_str()), 0);
+    // The picture fills the larger screen long before the next one is due (30 s).
+    EXPECT_TRUE(x->waitForPixel(x->root(), 795, 595, kRed, 5000)) << readFile("saver.err");
+    EXPECT_TRUE(x->waitForPixel(x->root(), 5, 5, kRed, 5000));
+    ASSERT_EQ(std::system(("DISPLAY=" + x->display() + " xdotool key a").c_str()), 0);
+    EXPECT_EQ(saverRun.waitExit(5000), 0) << readFile("saver.err");
 }
 
 TEST_F(SaverProcessTest, TheWindowThatHadTheFocusGetsItBack) {
