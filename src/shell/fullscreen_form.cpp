@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "platform/qt/control_widget.h"
 #include "platform/qt/cursor_display.h"
 #include "platform/qt/qt_text_renderer.h"
@@ -122,20 +124,44 @@ void TFullscreenForm::FormCreate() {
     MouseMoveAllowance = kMouseMoveAllowance;
 }
 
+std::vector<QRect> TFullscreenForm::screensToCover() {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    std::vector<QRect> known;
+    for (QScreen* screen : QGuiApplication::screens())
+        known.push_back(screen->geometry());
+    std::vector<QRect> others;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            others.push_back(screen->geometry());
+    }
+    // Heads that only Xinerama reports (Qt follows RandR): covered as well.
+    const qreal ratio = primary ? primary->devicePixelRatio() : 1.0;
+    for (const platform::x11::HeadRect& head : platform::x11::xineramaHeads()) {
+        const QRect rect(int(head.x / ratio), int(head.y / ratio), int(head.width / ratio),
+                         int(head.height / ratio));
+        const bool coveredAlready = std::any_of(known.begin(), known.end(), [&](const QRect& k) {
+            return k.contains(rect);
+        });
+        if (!coveredAlready && !rect.isEmpty()) {
+            known.push_back(rect);
+            others.push_back(rect);
+        }
+    }
+    return others;
+}
+
 void TFullscreenForm::coverScreens() {
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary)
         setGeometry(primary->geometry());
     const QColor background = windowsColor(SaverSetting.BackgroundColor);
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen == primary)
-            continue;
+    for (const QRect& geometry : screensToCover()) {
         auto cover = std::make_unique<QWidget>();
         cover->setWindowFlags(kSaverWindowFlags);
         cover->setAttribute(Qt::WA_QuitOnClose, false);
         platform::x11::keepOffTaskbarAndPager(cover.get());
         paintSolid(*cover, background);
-        cover->setGeometry(screen->geometry());
+        cover->setGeometry(geometry);
         cover->show();
         m_covers.push_back(std::move(cover));
     }

@@ -56,6 +56,8 @@ private:
     void SetSaverRunning(bool Leaving, bool ChangeCursor);
     // Covers the primary screen with this window and every other screen with a plain one.
     void coverScreens();
+    // The screens besides the primary, by Qt's screens and the server's Xinerama heads.
+    static std::vector<QRect> screensToCover();
     bool isScreenCover(const QObject* object) const;
     // Holds the input and keeps this window and the covers in front.
     void guardScreens();

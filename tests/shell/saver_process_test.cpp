@@ -36,11 +36,12 @@ protected:
         ::mkdir(path("run").c_str(), 0700);
     }
 
-    void writeSettings(const std::string& backgroundColor, const std::string& more = "") const {
+    void writeSettings(const std::string& backgroundColor, const std::string& more = "",
+                       const char* mouseMove = "0") const {
         std::ofstream(path("My Saver.002"))
             << "[Set]\nuseeffects=10,\nImageInterval=30\nEffectSpeed2=1\n" << more
             << "BackgroundColor=" << backgroundColor
-            << "\nKeyboardPress=1\nMouseMove=0\nMousePress=1\n"
+            << "\nKeyboardPress=1\nMouseMove=" << mouseMove << "\nMousePress=1\n"
                "[Caption]\nPosition=0\n[Pictures]\nred.bmp=1\n";
     }
 
@@ -133,6 +134,26 @@ TEST_F(SaverProcessTest, EveryFurtherScreenIsCoveredInTheBackgroundColour) {
     EXPECT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << readFile("saver.err");
     EXPECT_TRUE(x.waitForPixel(x.root(), 5, 5, 0x0000ff, 5000));      // around the picture
     EXPECT_TRUE(x.waitForPixel(x.root(), 800, 100, 0x0000ff, 5000));  // the second monitor
+}
+
+TEST_F(SaverProcessTest, HeadsThatOnlyXineramaReportsAreCoveredAndWatched) {
+    if (!haveCommand("Xephyr") || !haveCommand("xdotool"))
+        GTEST_SKIP() << "Xephyr or xdotool is not installed";
+    writeSettings("16711680", "", "1");  // blue; a move ends it
+    XSession host("1024x768x24");
+    ASSERT_TRUE(host.ok());
+    // RandR reports the first head only.
+    auto x = XSession::nested(host, {"-screen", "640x480", "-screen", "320x240", "+xinerama"});
+    ASSERT_TRUE(x->ok());
+    Process saverRun({saver, "/s"}, environment(*x), path("saver.err"));
+    ASSERT_TRUE(x->waitForPixel(x->root(), 320, 240, kRed, 10000)) << readFile("saver.err");
+    EXPECT_TRUE(x->waitForPixel(x->root(), 800, 100, 0x0000ff, 5000));  // the second head
+    // Moving the pointer over there ends the saver (a few moves are tolerated).
+    std::string moves = "DISPLAY=" + x->display() + " xdotool";
+    for (int i = 0; i < 12; ++i)
+        moves += " mousemove " + std::to_string(700 + 10 * i) + " " + std::to_string(50 + 10 * i);
+    ASSERT_EQ(std::system(moves.c_str()), 0);
+    EXPECT_EQ(saverRun.waitExit(5000), 0) << readFile("saver.err");
 }
 
 TEST_F(SaverProcessTest, WhenTheScreenChangesSizeThePictureOnShowFitsTheNewSizeAtOnce) {

@@ -3,6 +3,7 @@
 #include "platform/qt/x11_connection.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xinerama.h>
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -161,6 +162,30 @@ void setStayOnTop(QWidget* widget, bool on) {
         xcb_configure_window(c.connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         xcb_flush(c.connection);
     }
+}
+
+std::vector<HeadRect> xineramaHeads() {
+    const Connection& c = connection();
+    std::vector<HeadRect> heads;
+    if (!c.connection || !usingX11())
+        return heads;
+    const xcb_query_extension_reply_t* extension =
+        xcb_get_extension_data(c.connection, &xcb_xinerama_id);
+    if (!extension || !extension->present)
+        return heads;
+    Reply<xcb_xinerama_is_active_reply_t> active(xcb_xinerama_is_active_reply(
+        c.connection, xcb_xinerama_is_active(c.connection), nullptr));
+    if (!active || !active->state)
+        return heads;
+    Reply<xcb_xinerama_query_screens_reply_t> screens(xcb_xinerama_query_screens_reply(
+        c.connection, xcb_xinerama_query_screens(c.connection), nullptr));
+    if (!screens)
+        return heads;
+    const xcb_xinerama_screen_info_t* info = xcb_xinerama_query_screens_screen_info(screens.get());
+    const int count = xcb_xinerama_query_screens_screen_info_length(screens.get());
+    for (int i = 0; i < count; ++i)
+        heads.push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
+    return heads;
 }
 
 void keepOffTaskbarAndPager(QWidget* widget) {
