@@ -235,7 +235,7 @@ void TFullscreenForm::TryClose() {
     if (m_closed || m_verifying)
         return;
     // The password dialog needs the input and a place in front.
-    m_guard.release();
+    m_guard.setYielding(true);
     platform::ShowCursor(true);
     m_verifying = true;
     const bool confirmed = verifyPassword(std::uint32_t(winId()), true);
@@ -250,8 +250,7 @@ void TFullscreenForm::TryClose() {
             close();
         }
     }
-    if (isVisible() && !m_closed)
-        guardScreens();
+    m_guard.setYielding(false);
     if (!SaverSetting.ShowCursor)
         platform::ShowCursor(false);
     MouseMoveAllowance = kMouseMoveAllowance;

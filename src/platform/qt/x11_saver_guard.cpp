@@ -1,5 +1,6 @@
 #include "platform/qt/x11_saver_guard.h"
 
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWindow>
 
@@ -78,6 +79,11 @@ void SaverWindowGuard::release() {
         m_notifier->setEnabled(false);
     if (usable(c))
         watchRoot(c, false);
+    releaseGrabs();
+}
+
+void SaverWindowGuard::releaseGrabs() {
+    m_grabRetry.stop();
     if (m_main && m_main->windowHandle()) {
         if (m_keyboardHeld)
             m_main->windowHandle()->setKeyboardGrabEnabled(false);
@@ -87,8 +93,43 @@ void SaverWindowGuard::release() {
     m_keyboardHeld = m_pointerHeld = false;
 }
 
+void SaverWindowGuard::setYielding(bool on) {
+    m_yielding = on;
+    if (!m_engaged)
+        return;
+    if (on) {
+        releaseGrabs();
+    } else {
+        grab();
+    }
+    keepInFront();
+}
+
+std::vector<std::uint32_t> SaverWindowGuard::yieldedTo() const {
+    const Connection& c = connection();
+    std::vector<std::uint32_t> tops;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || !window->handle() || isOurs(std::uint32_t(window->winId())))
+            continue;
+        // Up to the root's child: the window manager's frame, or the window itself.
+        xcb_window_t w = xcb_window_t(window->winId());
+        for (int depth = 0; depth < 8; ++depth) {
+            Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(c.connection, xcb_query_tree(c.connection, w), nullptr));
+            if (!tree)
+                break;
+            if (tree->parent == c.screen->root || tree->parent == XCB_NONE) {
+                tops.push_back(w);
+                break;
+            }
+            w = tree->parent;
+        }
+    }
+    return tops;
+}
+
 void SaverWindowGuard::grab() {
-    if (!m_engaged || !m_main || !m_main->windowHandle())
+    if (!m_engaged || m_yielding || !m_main || !m_main->windowHandle())
         return;
     // The grabs go through Qt's own connection: only its client receives grabbed input.
     QWindow* window = m_main->windowHandle();
@@ -144,12 +185,23 @@ void SaverWindowGuard::keepInFront() {
     // The root's children from bottom to top: ours must be the topmost mapped ones.
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
+    const std::vector<std::uint32_t> front = m_yielding ? yieldedTo() : std::vector<std::uint32_t>{};
+    auto inFront = [&front](xcb_window_t w) {
+        return std::find(front.begin(), front.end(), w) != front.end();
+    };
     bool oursSeen = false;
     bool covered = false;
-    for (int i = 0; i < count && !covered; ++i) {
-        if (isOurs(children[i])) {
+    xcb_window_t lowestFront = XCB_NONE;
+    for (int i = 0; i < count; ++i) {
+        if (inFront(children[i])) {
+            if (lowestFront == XCB_NONE)
+                lowestFront = children[i];
+            // What lies in front must lie above the guarded windows.
+            if (!oursSeen)
+                covered = true;
+        } else if (isOurs(children[i])) {
             oursSeen = true;
-        } else if (oursSeen) {
+        } else if (oursSeen && !covered) {
             Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
                 c.connection, xcb_get_window_attributes(c.connection, children[i]), nullptr));
             covered = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
@@ -157,15 +209,25 @@ void SaverWindowGuard::keepInFront() {
     }
     if (oursSeen && !covered)
         return;
-    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    // On top, or just below what they yield to.
+    const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+    const std::uint32_t below[] = {lowestFront, XCB_STACK_MODE_BELOW};
+    auto place = [&](WId window) {
+        if (window == 0)
+            return;
+        if (lowestFront != XCB_NONE) {
+            xcb_configure_window(c.connection, std::uint32_t(window),
+                                 XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, below);
+        } else {
+            xcb_configure_window(c.connection, std::uint32_t(window),
+                                 XCB_CONFIG_WINDOW_STACK_MODE, above);
+        }
+    };
     for (const QPointer<QWidget>& other : m_others) {
-        if (other && other->internalWinId())
-            xcb_configure_window(c.connection, std::uint32_t(other->internalWinId()),
-                                 XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        if (other)
+            place(other->internalWinId());
     }
-    if (m_main->internalWinId())
-        xcb_configure_window(c.connection, std::uint32_t(m_main->internalWinId()),
-                             XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    place(m_main->internalWinId());
     xcb_flush(c.connection);
 }
 

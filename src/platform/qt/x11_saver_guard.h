@@ -25,6 +25,9 @@ public:
     void engage(QWidget* main, const std::vector<QWidget*>& others);
     // Lets go of the grabs and stops raising.
     void release();
+    // While on, the grabs are let go and the process's other windows (a password dialog) stay
+    // in front of the guarded ones, which stay in front of everything else.
+    void setYielding(bool on);
 
     bool engaged() const { return m_engaged; }
     bool keyboardHeld() const { return m_keyboardHeld; }
@@ -35,6 +38,9 @@ private:
     void readEvents();
     void keepInFront();
     bool isOurs(std::uint32_t window) const;
+    // The root's children that hold the process's other shown windows.
+    std::vector<std::uint32_t> yieldedTo() const;
+    void releaseGrabs();
 
     QPointer<QWidget> m_main;
     std::vector<QPointer<QWidget>> m_others;
@@ -45,6 +51,7 @@ private:
     bool m_engaged = false;
     bool m_keyboardHeld = false;
     bool m_pointerHeld = false;
+    bool m_yielding = false;
 };
 
 }  // namespace platform::x11
