@@ -19,7 +19,7 @@ packages=(
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-pulseaudio gstreamer1.0-alsa fluid-soundfont-gm
   lame sox pulseaudio pulseaudio-utils
-  openbox xfwm4 tint2 dunst libnotify-bin wmctrl picom x11-apps dbus
+  openbox xfwm4 tint2 dunst libnotify-bin wmctrl picom x11-apps dbus xserver-xephyr
 )
 
 missing=()

@@ -79,7 +79,8 @@ run_case() {  # window manager, compositor ("" or picom)
   start xlogo -geometry 150x150+400+250 -title editor
   sleep 1
 
-  XDG_RUNTIME_DIR=$work/run "$work/saver/My Saver" /s 2>"$work/saver.err" &
+  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" "$work/saver/My Saver" /s \
+    2>"$work/saver.err" &
   local saver=$!
   pids+=($saver)
   if ! wait_colour 320 240 FF0000 100; then

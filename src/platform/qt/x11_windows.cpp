@@ -141,29 +141,6 @@ bool usingX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-void setStayOnTop(QWidget* widget, bool on) {
-    if (!widget)
-        return;
-    const Connection& c = connection();
-    if (!usingX11() || !c.connection || !c.screen) {
-        // Elsewhere only the flag a window is created with counts: changing it on a shown
-        // window would hide and show it again, so a shown window stays as it is.
-        if (!widget->isVisible())
-            widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        return;
-    }
-    const WindowId window = WindowId(widget->winId());
-    enum { Remove = 0, Add = 1 };
-    sendToRoot(c, window, atom(c.connection, "_NET_WM_STATE"),
-               {std::uint32_t(on ? Add : Remove), atom(c.connection, "_NET_WM_STATE_ABOVE"), 0, 1});
-    if (on) {
-        // Without a window manager the state above means nothing: raise the window itself.
-        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(c.connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        xcb_flush(c.connection);
-    }
-}
-
 std::vector<HeadRect> xineramaHeads() {
     const Connection& c = connection();
     std::vector<HeadRect> heads;

@@ -31,10 +31,6 @@ WindowId activeWindow();
 // Asks the window manager to activate `window`, and gives it the input focus when it is shown.
 void activateWindow(WindowId window);
 
-// Puts a top-level widget's window into the stay-on-top band or takes it out, without moving,
-// resizing or activating it. Without X11 only a hidden widget's stay-on-top flag is changed.
-void setStayOnTop(QWidget* widget, bool on);
-
 struct HeadRect {
     int x = 0;
     int y = 0;
