@@ -5,6 +5,7 @@
 # the saver, and one key then ends it.
 # Arguments: the source folder, the build folder; a third names a folder for the screenshots.
 set -uo pipefail
+source=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 shots=${3:-}
 work=$(mktemp -d)
@@ -79,8 +80,10 @@ run_case() {  # window manager, compositor ("" or picom)
   start xlogo -geometry 150x150+400+250 -title editor
   sleep 1
 
-  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" "$work/saver/My Saver" /s \
-    2>"$work/saver.err" &
+  # Under LeakSanitizer, what the libraries below us keep by design is not ours to report.
+  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" \
+    LSAN_OPTIONS="suppressions=$source/tests/support/third_party_leaks.supp:print_suppressions=0" \
+    "$work/saver/My Saver" /s 2>"$work/saver.err" &
   local saver=$!
   pids+=($saver)
   if ! wait_colour 320 240 FF0000 100; then
