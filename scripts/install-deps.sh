@@ -17,12 +17,13 @@ packages=(
   fonts-droid-fallback fonts-noto-color-emoji
   libuchardet-dev
   clang-14 libclang-rt-14-dev
-  libxcb1-dev
+  libxcb1-dev libxcb-xinerama0-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   libmpg123-dev mpg123
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-pulseaudio gstreamer1.0-alsa fluid-soundfont-gm
   lame sox pulseaudio pulseaudio-utils
+  openbox xfwm4 tint2 dunst libnotify-bin wmctrl picom x11-apps dbus xserver-xephyr
 )
 if [ "${1:-}" = host ]; then
   packages+=(xscreensaver xsecurelock mate-screensaver openbox dbus dbus-x11 sway swayidle grim

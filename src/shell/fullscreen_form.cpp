@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "platform/qt/control_widget.h"
 #include "platform/qt/cursor_display.h"
 #include "platform/qt/qt_text_renderer.h"
@@ -60,6 +62,12 @@ SaverInput inputOf(const QEvent* event) {
     }
 }
 
+// Override-redirect: no window manager stacks, frames or focuses these windows; the guard
+// keeps them in front.
+constexpr Qt::WindowFlags kSaverWindowFlags = Qt::Window | Qt::FramelessWindowHint |
+                                              Qt::WindowStaysOnTopHint |
+                                              Qt::X11BypassWindowManagerHint;
+
 QColor windowsColor(settings::TColor color) {
     return QColor(color & 0xff, (color >> 8) & 0xff, (color >> 16) & 0xff);
 }
@@ -89,8 +97,9 @@ std::string ExitMessageText(const std::string& nagText) {
 }
 
 TFullscreenForm::TFullscreenForm(MusicControl& music) : m_music(music) {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(kSaverWindowFlags);
     setWindowTitle(QStringLiteral("imagesaver"));
+    platform::x11::keepOffTaskbarAndPager(this);
     paintSolid(*this, Qt::black);
     verifyPassword = VerifySaverPassword;
     showExitMessage = [](const std::string& text) {
@@ -102,6 +111,7 @@ TFullscreenForm::TFullscreenForm(MusicControl& music) : m_music(music) {
     QObject::connect(&m_mouseTimer, &QTimer::timeout, this, [this] { MouseTimerTimer(); });
     m_mouseTimer.start();
     qApp->installEventFilter(this);
+    followScreens();
     FormCreate();
 }
 
@@ -115,19 +125,44 @@ void TFullscreenForm::FormCreate() {
     MouseMoveAllowance = kMouseMoveAllowance;
 }
 
+std::vector<QRect> TFullscreenForm::screensToCover() {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    std::vector<QRect> known;
+    for (QScreen* screen : QGuiApplication::screens())
+        known.push_back(screen->geometry());
+    std::vector<QRect> others;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            others.push_back(screen->geometry());
+    }
+    // Heads that only Xinerama reports (Qt follows RandR): covered as well.
+    const qreal ratio = primary ? primary->devicePixelRatio() : 1.0;
+    for (const platform::x11::HeadRect& head : platform::x11::xineramaHeads()) {
+        const QRect rect(int(head.x / ratio), int(head.y / ratio), int(head.width / ratio),
+                         int(head.height / ratio));
+        const bool coveredAlready = std::any_of(known.begin(), known.end(), [&](const QRect& k) {
+            return k.contains(rect);
+        });
+        if (!coveredAlready && !rect.isEmpty()) {
+            known.push_back(rect);
+            others.push_back(rect);
+        }
+    }
+    return others;
+}
+
 void TFullscreenForm::coverScreens() {
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary)
         setGeometry(primary->geometry());
     const QColor background = windowsColor(SaverSetting.BackgroundColor);
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen == primary)
-            continue;
+    for (const QRect& geometry : screensToCover()) {
         auto cover = std::make_unique<QWidget>();
-        cover->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        cover->setWindowFlags(kSaverWindowFlags);
         cover->setAttribute(Qt::WA_QuitOnClose, false);
+        platform::x11::keepOffTaskbarAndPager(cover.get());
         paintSolid(*cover, background);
-        cover->setGeometry(screen->geometry());
+        cover->setGeometry(geometry);
         cover->show();
         m_covers.push_back(std::move(cover));
     }
@@ -155,7 +190,7 @@ void TFullscreenForm::FormShow() {
     setWindowState(windowState() | Qt::WindowFullScreen);
     if (m_covers.empty())
         coverScreens();
-    platform::x11::setStayOnTop(this, true);
+    guardScreens();
     activateWindow();
     m_music.StartMusic();
     if (m_runner) {
@@ -200,7 +235,8 @@ bool TFullscreenForm::eventFilter(QObject* watched, QEvent* event) {
 void TFullscreenForm::TryClose() {
     if (m_closed || m_verifying)
         return;
-    platform::x11::setStayOnTop(this, false);
+    // The password dialog needs the input and a place in front.
+    m_guard.setYielding(true);
     platform::ShowCursor(true);
     m_verifying = true;
     const bool confirmed = verifyPassword(std::uint32_t(winId()), true);
@@ -215,11 +251,45 @@ void TFullscreenForm::TryClose() {
             close();
         }
     }
-    if (isVisible())
-        platform::x11::setStayOnTop(this, true);
+    m_guard.setYielding(false);
     if (!SaverSetting.ShowCursor)
         platform::ShowCursor(false);
     MouseMoveAllowance = kMouseMoveAllowance;
+}
+
+void TFullscreenForm::followScreens() {
+    // One new cover for a burst of changes (a new screen comes with its size and a new primary).
+    m_screensChanged.setSingleShot(true);
+    m_screensChanged.setInterval(0);
+    QObject::connect(&m_screensChanged, &QTimer::timeout, this, [this] { coverScreensAgain(); });
+    auto changed = [this] { m_screensChanged.start(); };
+    auto watch = [this, changed](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, this, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    QObject::connect(qApp, &QGuiApplication::screenAdded, this, [watch, changed](QScreen* s) {
+        watch(s);
+        changed();
+    });
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+    QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
+}
+
+void TFullscreenForm::coverScreensAgain() {
+    if (!m_onShow || m_closed)
+        return;
+    m_covers.clear();
+    coverScreens();
+    if (m_guard.engaged())
+        guardScreens();
+}
+
+void TFullscreenForm::guardScreens() {
+    std::vector<QWidget*> covers;
+    for (const auto& cover : m_covers)
+        covers.push_back(cover.get());
+    m_guard.engage(this, covers);
 }
 
 bool TFullscreenForm::isScreenCover(const QObject* object) const {
@@ -262,6 +332,7 @@ void TFullscreenForm::FormClose() {
         m_runner->Timer().stop();
     }
     m_mouseTimer.stop();
+    m_guard.release();
     SetSaverRunning(true, true);
     hide();
     for (auto& cover : m_covers)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/x11_saver_guard.h"
 #include "shell/exit_rules.h"
 
 namespace shell {
@@ -30,6 +31,8 @@ public:
 
     TRunVantuscreen* runner() const { return m_runner.get(); }
     const std::vector<std::unique_ptr<QWidget>>& screenCovers() const { return m_covers; }
+
+    const platform::x11::SaverWindowGuard& guard() const { return m_guard; }
 
     // Mouse moves still tolerated before a move ends the saver; reset every second.
     static int MouseMoveAllowance;
@@ -53,12 +56,21 @@ private:
     void SetSaverRunning(bool Leaving, bool ChangeCursor);
     // Covers the primary screen with this window and every other screen with a plain one.
     void coverScreens();
+    // The screens besides the primary, by Qt's screens and the server's Xinerama heads.
+    static std::vector<QRect> screensToCover();
     bool isScreenCover(const QObject* object) const;
+    // Holds the input and keeps this window and the covers in front.
+    void guardScreens();
+    // Screens that come, go or change size are covered anew, at once.
+    void followScreens();
+    void coverScreensAgain();
 
     MusicControl& m_music;
     QTimer m_mouseTimer;
     std::unique_ptr<TRunVantuscreen> m_runner;
     std::vector<std::unique_ptr<QWidget>> m_covers;
+    platform::x11::SaverWindowGuard m_guard;
+    QTimer m_screensChanged;
     bool m_closed = false;
     // Set once the password (or its absence) let the saver close: only then does a close
     // request close the window.

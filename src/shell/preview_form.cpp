@@ -26,9 +26,10 @@ TPreviewForm::~TPreviewForm() {
 }
 
 void TPreviewForm::CreateParams() {
-    if (m_hostWindow == 0)
-        return;
-    m_embedded = platform::x11::embedInForeignWindow(this, m_hostWindow);
+    if (m_hostWindow != 0)
+        m_embedded = platform::x11::embedInForeignWindow(this, m_hostWindow);
+    if (!m_embedded)
+        platform::x11::keepOffTaskbarAndPager(this);
 }
 
 void TPreviewForm::FormCreate() {

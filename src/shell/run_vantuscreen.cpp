@@ -123,6 +123,8 @@ TRunVantuscreen::~TRunVantuscreen() {
 bool TRunVantuscreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_owner && event->type() == QEvent::Resize && m_widget) {
         m_widget->setGeometry(m_owner->rect());
+        // The screen changed size: the picture on show fits the new one at once.
+        m_display->Relayout();
     }
     return false;
 }

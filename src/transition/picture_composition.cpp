@@ -53,18 +53,55 @@ void TCustomVantuscreen::LoadFromFile(const std::string& FileName) {
 void TCustomVantuscreen::ShowLoaded(LoadedPicture&& loaded) {
     try {
         m_picture.assign(std::move(loaded.bitmap));
+        m_loadedPicture = m_picture;
+        m_loadedFullSize = loaded.uprightSize;
         PictureChanged();
         if (!m_composeOnLoad)
             return;
-        fitPicture(loaded.uprightSize);
-        m_pictureArea = Rect::fromSize(m_picture.width(), m_picture.height());
-        PlaceOnBackdrop();
-        AddCaption();
-        KeepCopy();
-        PadToFrame();
+        compose(loaded.uprightSize);
     } catch (...) {
         // A step that fails leaves the picture as far as the steps got; nothing is reported.
     }
+}
+
+void TCustomVantuscreen::compose(Size fullSize) {
+    fitPicture(fullSize);
+    m_pictureArea = Rect::fromSize(m_picture.width(), m_picture.height());
+    PlaceOnBackdrop();
+    AddCaption();
+    KeepCopy();
+    PadToFrame();
+    m_composedFor = {m_width, m_height};
+}
+
+bool TCustomVantuscreen::Relayout() {
+    if (!m_composeOnLoad || (m_autoSize && !m_alignClient) || !m_loadedPicture.hasGraphic() ||
+        m_composedFor == Size{m_width, m_height} || ClientRect().isEmpty()) {
+        return false;
+    }
+    if (m_busy) {
+        // The transition on its way ends on the picture as composed; the new layout follows.
+        m_relayoutPending = true;
+        return false;
+    }
+    m_relayoutPending = false;
+    try {
+        m_picture = m_loadedPicture;
+        PictureChanged();
+        // Padded to its own size only: what it must cover is itself at the old size.
+        m_keptPicture.reset();
+        compose(m_loadedFullSize);
+    } catch (...) {
+        return false;  // out of memory: the old layout stays on show
+    }
+    if (!m_screenBitmap.isEmpty()) {
+        m_screenBitmap.resizeDiscarding(m_picture.width(), m_picture.height());
+        raster::drawBitmap(m_screenBitmap, {0, 0}, m_picture.bitmap());
+        CalcPictureRect();
+        if (!m_painting)
+            invalidateControl();
+    }
+    return true;
 }
 
 namespace {

@@ -165,6 +165,8 @@ void TCustomVantuscreen::Finish() {
     if (!Stopping() && Manual()) return;
     m_busy = false;
     releaseTransitionBitmaps();
+    if (m_relayoutPending && !Stopping() && !m_destroying)
+        Relayout();
     if (OnComplete && !m_destroying && !Stopping()) OnComplete(*this);
 }
 

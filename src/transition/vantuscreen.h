@@ -330,6 +330,11 @@ public:
     // CaptionY and the height of PictureArea), with a transparent background.
     void DrawCaption(raster::Bitmap& Canvas);
 
+    // Composes the picture on show again from the picture as it was loaded, for the control's
+    // present size, and shows it at once (after the transition, when one is on its way). True
+    // when it was laid out again now.
+    bool Relayout();
+
     // The composition steps, in the order LoadFromFile runs them.
     void FitPicture() { fitPicture({}); }
     void PlaceOnBackdrop();
@@ -386,6 +391,8 @@ private:
     // The goal of a reduced JPEG decode: the fitted size, when the picture will be fitted to
     // the control's present size.
     raster::Size jpegGoal(raster::Size uprightSize) const;
+    // The steps from FitPicture to PadToFrame.
+    void compose(raster::Size fullSize);
 
     bool m_composeOnLoad = true;
     std::uint8_t m_fitMode = 0;
@@ -400,6 +407,11 @@ private:
     raster::Rect m_pictureArea;
     std::unique_ptr<TPicture> m_keptPicture;
     bool m_fitToClient = false;
+    // The last picture as loaded, before composition, and the control size it was composed for.
+    TPicture m_loadedPicture;
+    raster::Size m_loadedFullSize;
+    raster::Size m_composedFor;
+    bool m_relayoutPending = false;
     picture::PictureDecoder* m_pictureDecoder = nullptr;
     platform::TextRenderer* m_textRenderer = nullptr;
     // ===== end of picture loading and composition =============================================

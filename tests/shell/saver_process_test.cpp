@@ -37,11 +37,12 @@ protected:
         ::mkdir(path("run").c_str(), 0700);
     }
 
-    void writeSettings(const std::string& backgroundColor) const {
+    void writeSettings(const std::string& backgroundColor, const std::string& more = "",
+                       const char* mouseMove = "0") const {
         std::ofstream(path("My Saver.002"))
-            << "[Set]\nuseeffects=10,\nImageInterval=30\nEffectSpeed2=1\nBackgroundColor="
-            << backgroundColor
-            << "\nKeyboardPress=1\nMouseMove=0\nMousePress=1\n"
+            << "[Set]\nuseeffects=10,\nImageInterval=30\nEffectSpeed2=1\n" << more
+            << "BackgroundColor=" << backgroundColor
+            << "\nKeyboardPress=1\nMouseMove=" << mouseMove << "\nMousePress=1\n"
                "[Caption]\nPosition=0\n[Pictures]\nred.bmp=1\n";
     }
 
@@ -162,6 +163,44 @@ TEST_F(SaverProcessTest, EveryFurtherScreenIsCoveredInTheBackgroundColour) {
     EXPECT_TRUE(x.waitForPixel(x.root(), 800, 100, 0x0000ff, 5000));  // the second monitor
 }
 
+TEST_F(SaverProcessTest, HeadsThatOnlyXineramaReportsAreCoveredAndWatched) {
+    if (!haveCommand("Xephyr") || !haveCommand("xdotool"))
+        GTEST_SKIP() << "Xephyr or xdotool is not installed";
+    writeSettings("16711680", "", "1");  // blue; a move ends it
+    XSession host("1024x768x24");
+    ASSERT_TRUE(host.ok());
+    // RandR reports the first head only.
+    auto x = XSession::nested(host, {"-screen", "640x480", "-screen", "320x240", "+xinerama"});
+    ASSERT_TRUE(x->ok());
+    Process saverRun({saver, "/s"}, environment(*x), path("saver.err"));
+    ASSERT_TRUE(x->waitForPixel(x->root(), 320, 240, kRed, 10000)) << readFile("saver.err");
+    EXPECT_TRUE(x->waitForPixel(x->root(), 800, 100, 0x0000ff, 5000));  // the second head
+    // Moving the pointer over there ends the saver (a few moves are tolerated).
+    std::string moves = "DISPLAY=" + x->display() + " xdotool";
+    for (int i = 0; i < 12; ++i)
+        moves += " mousemove " + std::to_string(700 + 10 * i) + " " + std::to_string(50 + 10 * i);
+    ASSERT_EQ(std::system(moves.c_str()), 0);
+    EXPECT_EQ(saverRun.waitExit(5000), 0) << readFile("saver.err");
+}
+
+TEST_F(SaverProcessTest, WhenTheScreenChangesSizeThePictureOnShowFitsTheNewSizeAtOnce) {
+    if (!haveCommand("Xephyr") || !haveCommand("xrandr"))
+        GTEST_SKIP() << "Xephyr or xrandr is not installed";
+    writeSettings("0", "ImageSize=2\n");  // stretched to the screen
+    XSession host("1024x768x24");
+    ASSERT_TRUE(host.ok());
+    auto x = XSession::nested(host, {"-screen", "640x480", "-resizeable"});
+    ASSERT_TRUE(x->ok());
+    Process saverRun({saver, "/s"}, environment(*x), path("saver.err"));
+    ASSERT_TRUE(x->waitForPixel(x->root(), 635, 475, kRed, 10000)) << readFile("saver.err");
+    ASSERT_EQ(std::system(("DISPLAY=" + x->display() + " xrandr -s 800x600").c_str()), 0);
+    // The picture fills the larger screen long before the next one is due (30 s).
+    EXPECT_TRUE(x->waitForPixel(x->root(), 795, 595, kRed, 5000)) << readFile("saver.err");
+    EXPECT_TRUE(x->waitForPixel(x->root(), 5, 5, kRed, 5000));
+    ASSERT_EQ(std::system(("DISPLAY=" + x->display() + " xdotool key a").c_str()), 0);
+    EXPECT_EQ(saverRun.waitExit(5000), 0) << readFile("saver.err");
+}
+
 TEST_F(SaverProcessTest, TheWindowThatHadTheFocusGetsItBack) {
     if (!haveCommand("xdotool"))
         GTEST_SKIP() << "xdotool is not installed";
@@ -178,6 +217,71 @@ TEST_F(SaverProcessTest, TheWindowThatHadTheFocusGetsItBack) {
     ASSERT_EQ(std::system(("DISPLAY=" + x.display() + " xdotool key Escape").c_str()), 0);
     EXPECT_EQ(saverRun.waitExit(5000), 0);
     EXPECT_EQ(x.focus(), editor);
+}
+
+// Whether the test's own client can grab the keyboard and the pointer now (let go at once).
+bool inputFree(XSession& x) {
+    xcb_connection_t* c = x.connection();
+    auto* keyboard = xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, x.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                             XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    auto* pointer = xcb_grab_pointer_reply(
+        c, xcb_grab_pointer(c, 0, x.root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                            XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool both = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS && pointer &&
+                      pointer->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(keyboard);
+    std::free(pointer);
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    return both;
+}
+
+TEST_F(SaverProcessTest, TheSaverHoldsTheInputWhileItRunsEvenWhenItHadToWaitForIt) {
+    if (!haveCommand("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    // Another client holds the keyboard and the pointer when the saver starts.
+    ASSERT_TRUE(inputFree(x));
+    xcb_connection_t* c = x.connection();
+    std::free(xcb_grab_keyboard_reply(c,
+                                      xcb_grab_keyboard(c, 0, x.root(), XCB_CURRENT_TIME,
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                      nullptr));
+    std::free(xcb_grab_pointer_reply(
+        c,
+        xcb_grab_pointer(c, 0, x.root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                         XCB_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    Process saverRun({saver, "/s"}, environment(x), path("saver.err"));
+    ASSERT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << readFile("saver.err");
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+
+    // Once they are free the saver takes them, and keeps them.
+    bool held = false;
+    for (int i = 0; i < 100 && !held; ++i) {
+        held = !inputFree(x);
+        if (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(held);
+    // A window mapped later stays behind the saver.
+    const xcb_window_t later = x.createWindow(0, 0, 640, 480, 0x00ff00);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 5000));
+    EXPECT_FALSE(inputFree(x));
+
+    ASSERT_EQ(std::system(("DISPLAY=" + x.display() + " xdotool key a").c_str()), 0);
+    EXPECT_EQ(saverRun.waitExit(5000), 0) << readFile("saver.err");
+    EXPECT_TRUE(inputFree(x));  // let go at the end
+    EXPECT_EQ(x.pixel(x.root(), 320, 240), 0x00ff00u);
+    x.destroyWindow(later);
 }
 
 TEST_F(SaverProcessTest, PreviewDrawsInsideItsHostAndEndsWithIt) {

@@ -83,15 +83,25 @@ private:
 class XSession {
 public:
     // One screen of `geometry`; `more` adds server arguments (further screens, extensions).
-    explicit XSession(const char* geometry = "640x480x24", std::vector<std::string> more = {}) {
+    explicit XSession(const char* geometry = "640x480x24", std::vector<std::string> more = {})
+        : XSession({"Xvfb", "-screen", "0", geometry}, std::move(more), {}) {}
+
+    // A nested server (Xephyr) in a window of `host`: its screen can change size (`xrandr -s`)
+    // and it can report heads through Xinerama only (`+xinerama`).
+    static std::unique_ptr<XSession> nested(const XSession& host, std::vector<std::string> args) {
+        return std::unique_ptr<XSession>(
+            new XSession({"Xephyr"}, std::move(args), {{"DISPLAY", host.display()}}));
+    }
+
+private:
+    XSession(std::vector<std::string> args, std::vector<std::string> more,
+             std::map<std::string, std::string> env) {
         int fds[2];
         if (::pipe(fds) != 0)
             return;
-        std::vector<std::string> args{"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                                      "-screen",   "0",          geometry,
-                                      "-nolisten", "tcp"};
+        args.insert(args.end(), {"-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"});
         args.insert(args.end(), more.begin(), more.end());
-        m_server = std::make_unique<Process>(args, std::map<std::string, std::string>{});
+        m_server = std::make_unique<Process>(args, env);
         ::close(fds[1]);
         std::string number;
         char c;
@@ -106,6 +116,7 @@ public:
             return;
         m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     }
+public:
     ~XSession() {
         if (m_connection)
             xcb_disconnect(m_connection);

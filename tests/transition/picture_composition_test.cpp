@@ -281,6 +281,31 @@ TEST(PictureCompositionTest, CaptionPlacement) {
     }
 }
 
+TEST(PictureCompositionTest, RelayoutComposesTheLoadedPictureForTheNewSize) {
+    Composer composer(800, 600);
+    composer.control.setFitMode(2);  // scaled to fit
+    composer.control.setCaptionText("Sunset");
+    composer.control.setCaptionPosition(3);  // bottom of the control
+    composer.load(solidBitmap(400, 300, 0x00ff00));
+    EXPECT_FALSE(composer.control.Relayout());  // composed for this size already
+
+    composer.control.setBounds(0, 0, 1024, 768);
+    EXPECT_TRUE(composer.control.Relayout());
+    ASSERT_EQ(composer.text.draws.size(), 2u);
+    EXPECT_EQ(composer.text.draws[1].y, 768 - 30);  // at the new bottom
+    // The control's size (nothing bigger to cover), the picture fitted anew to fill it.
+    EXPECT_EQ(composer.picture().size(), (Size{1024, 768}));
+    EXPECT_EQ(composer.picture().pixelColor(1023, 0), 0x00ff00u);
+    EXPECT_FALSE(composer.control.Relayout());
+
+    // A smaller screen: fitted from the picture as loaded.
+    composer.control.setBounds(0, 0, 320, 240);
+    EXPECT_TRUE(composer.control.Relayout());
+    EXPECT_EQ(composer.picture().size(), (Size{320, 240}));
+    EXPECT_EQ(composer.picture().pixelColor(319, 0), 0x00ff00u);
+    EXPECT_EQ(composer.text.draws.back().y, 240 - 30);
+}
+
 TEST(PictureCompositionTest, NoCaptionWithoutTextOrPosition) {
     for (auto [text, position] : {std::pair{"", 3}, std::pair{"Sunset", 0}}) {
         Composer c(100, 100);

@@ -1,6 +1,9 @@
 #include "platform/qt/x11_windows.h"
 
+#include "platform/qt/x11_connection.h"
+
 #include <xcb/xcb.h>
+#include <xcb/xinerama.h>
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -12,21 +15,8 @@
 #include <mutex>
 
 namespace platform::x11 {
-namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-// The process's own connection, opened on first use and kept: polling a host window must not
-// connect anew each time, and the connection must exist before Qt's does.
-struct Connection {
-    xcb_connection_t* connection = nullptr;
-    xcb_screen_t* screen = nullptr;
-    std::string error;
-};
+namespace detail {
 
 Connection& connection() {
     static Connection c;
@@ -59,6 +49,15 @@ xcb_atom_t atom(xcb_connection_t* conn, const char* name) {
         conn, xcb_intern_atom(conn, 0, std::uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::atom;
+using detail::Connection;
+using detail::connection;
+using detail::Reply;
 
 void sendToRoot(const Connection& c, WindowId window, xcb_atom_t type,
                 std::initializer_list<std::uint32_t> data) {
@@ -142,27 +141,47 @@ bool usingX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-void setStayOnTop(QWidget* widget, bool on) {
-    if (!widget)
-        return;
+std::vector<HeadRect> xineramaHeads() {
     const Connection& c = connection();
-    if (!usingX11() || !c.connection || !c.screen) {
-        // Elsewhere only the flag a window is created with counts: changing it on a shown
-        // window would hide and show it again, so a shown window stays as it is.
-        if (!widget->isVisible())
-            widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    std::vector<HeadRect> heads;
+    if (!c.connection || !usingX11())
+        return heads;
+    const xcb_query_extension_reply_t* extension =
+        xcb_get_extension_data(c.connection, &xcb_xinerama_id);
+    if (!extension || !extension->present)
+        return heads;
+    Reply<xcb_xinerama_is_active_reply_t> active(xcb_xinerama_is_active_reply(
+        c.connection, xcb_xinerama_is_active(c.connection), nullptr));
+    if (!active || !active->state)
+        return heads;
+    Reply<xcb_xinerama_query_screens_reply_t> screens(xcb_xinerama_query_screens_reply(
+        c.connection, xcb_xinerama_query_screens(c.connection), nullptr));
+    if (!screens)
+        return heads;
+    const xcb_xinerama_screen_info_t* info = xcb_xinerama_query_screens_screen_info(screens.get());
+    const int count = xcb_xinerama_query_screens_screen_info_length(screens.get());
+    for (int i = 0; i < count; ++i)
+        heads.push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
+    return heads;
+}
+
+void keepOffTaskbarAndPager(QWidget* widget) {
+    const Connection& c = connection();
+    if (!widget || !usingX11() || !c.connection || !c.screen)
+        return;
+    const WindowId window = WindowId(widget->winId());
+    const xcb_atom_t state = atom(c.connection, "_NET_WM_STATE");
+    const xcb_atom_t skips[] = {atom(c.connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                atom(c.connection, "_NET_WM_STATE_SKIP_PAGER")};
+    if (!widget->isVisible()) {
+        // Qt merges the states already there with its own when it maps the window.
+        xcb_change_property(c.connection, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM, 32,
+                            2, skips);
+        xcb_flush(c.connection);
         return;
     }
-    const WindowId window = WindowId(widget->winId());
-    enum { Remove = 0, Add = 1 };
-    sendToRoot(c, window, atom(c.connection, "_NET_WM_STATE"),
-               {std::uint32_t(on ? Add : Remove), atom(c.connection, "_NET_WM_STATE_ABOVE"), 0, 1});
-    if (on) {
-        // Without a window manager the state above means nothing: raise the window itself.
-        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(c.connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        xcb_flush(c.connection);
-    }
+    enum { Add = 1 };
+    sendToRoot(c, window, state, {std::uint32_t(Add), skips[0], skips[1], 1});
 }
 
 bool embedInForeignWindow(QWidget* widget, WindowId host) {

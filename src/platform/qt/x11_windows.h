@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -30,9 +31,20 @@ WindowId activeWindow();
 // Asks the window manager to activate `window`, and gives it the input focus when it is shown.
 void activateWindow(WindowId window);
 
-// Puts a top-level widget's window into the stay-on-top band or takes it out, without moving,
-// resizing or activating it. Without X11 only a hidden widget's stay-on-top flag is changed.
-void setStayOnTop(QWidget* widget, bool on);
+struct HeadRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The heads the X server reports through Xinerama, in device pixels; empty without Xinerama
+// (or without a display). Some servers report several heads only this way.
+std::vector<HeadRect> xineramaHeads();
+
+// Asks the window manager to keep a top-level widget's window off the taskbar and the pager.
+// Nothing without X11.
+void keepOffTaskbarAndPager(QWidget* widget);
 
 // Makes `widget` a child of the foreign window `host` (the widget's window is created first).
 // False when the host does not exist or the platform is not X11.
