@@ -52,9 +52,9 @@ void TCustomVantuscreen::LoadFromFile(const std::string& FileName) {
 
 void TCustomVantuscreen::ShowLoaded(LoadedPicture&& loaded) {
     try {
-        m_picture.assign(std::move(loaded.bitmap));
-        m_loadedPicture = m_picture;
+        m_loadedPicture.assign(std::move(loaded.bitmap));
         m_loadedFullSize = loaded.uprightSize;
+        m_picture.assign(m_loadedPicture.bitmap());
         PictureChanged();
         if (!m_composeOnLoad)
             return;
