@@ -3,7 +3,10 @@
 // size unless a number of seconds is given). Prints per size: transitions, frames composed and
 // presented per second against the pacing asked for, the process's CPU time per frame, the
 // longest frame (composition plus its paint) against Delay, the longest gap between frames,
-// and the peak memory. Each size runs in a process of its own, so peak memory is its own.
+// and the peak memory; then, on the same screen, a full-frame paint plus present (the whole
+// view repainted and flushed to the X server) and a memcpy of one 32-bit frame, the measure
+// the other figures are given against. Each size runs in a process of its own, so peak memory
+// is its own.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +16,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "bench_pictures.h"
 #include "raster/canvas.h"
@@ -47,6 +54,33 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// This thread's CPU time in milliseconds: the machines are shared, and the wall clock counts
+// the others' work.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A memcpy of one 32-bit frame, in milliseconds (median of several, buffers touched first).
+double memcpyMs(int width, int height) {
+    std::vector<std::uint32_t> a(std::size_t(width) * std::size_t(height), 0x00808080u);
+    std::vector<std::uint32_t> b(a.size(), 0);
+    std::vector<double> times;
+    for (int i = 0; i < 21; ++i) {
+        const double start = threadCpuMs();
+        std::memcpy(b.data(), a.data(), a.size() * sizeof(std::uint32_t));
+        times.push_back(threadCpuMs() - start);
+        a[std::size_t(i)] = b[std::size_t(i) + 1];
+    }
+    return median(times);
 }
 
 struct PaintTimer : QObject {
@@ -147,6 +181,18 @@ int runShow(int width, int height, int seconds) {
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     app.exec();
     const double cpu = cpuSeconds() - cpuStart;
+
+    // The whole view painted and handed to the X server, the picture standing still.
+    QWidget* widget = form.runner()->DisplayWidget();
+    std::vector<double> fullPresents;
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        widget->repaint();
+        fullPresents.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const double fullPresentMs = median(fullPresents);
+    const double copyMs = memcpyMs(width, height);
     form.close();
 
     rusage usage{};
@@ -156,11 +202,13 @@ int runShow(int width, int height, int seconds) {
         "%dx%d  %4ld transitions  %6ld frames  %5.1f frames/s in transitions (asked %.1f)"
         "  %6ld paints  CPU %.2f ms/frame\n    longest frame %.1f ms (composition %.1f,"
         " paint %.1f; Delay %d, %ld frames over it)  longest gap %.1f ms"
-        "  peak memory %.0f MB\n",
+        "  peak memory %.0f MB\n    memcpy of one 32-bit frame %.2f ms; CPU per frame %.1fx it;"
+        " full-frame paint + present %.2f ms (%.1fx)\n",
         width, height, transitions, frames, perSecond, 1000.0 / display.Delay(), paint.paints,
         frames ? cpu * 1000 / double(frames) : 0.0, longestFrameMs, longestComposeMs,
         paint.longestPaintMs, display.Delay(), framesOverDelay, longestGapMs,
-        double(usage.ru_maxrss) / 1024);
+        double(usage.ru_maxrss) / 1024, copyMs, frames ? cpu * 1000 / double(frames) / copyMs : 0.0,
+        fullPresentMs, fullPresentMs / copyMs);
     std::fflush(stdout);
     return 0;
 }
