@@ -178,20 +178,21 @@ int runShow(int width, int height, int seconds) {
     };
 
     const double cpuStart = cpuSeconds();
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    double cpu = 0, fullPresentMs = 0;
+    QTimer::singleShot(seconds * 1000, &app, [&] {
+        cpu = cpuSeconds() - cpuStart;
+        // The whole view painted and handed to the X server (this thread's share of it).
+        QWidget* widget = form.runner()->DisplayWidget();
+        std::vector<double> fullPresents;
+        for (int i = 0; i < 21; ++i) {
+            const double start = threadCpuMs();
+            widget->repaint();
+            fullPresents.push_back(threadCpuMs() - start);
+        }
+        fullPresentMs = median(fullPresents);
+        app.quit();
+    });
     app.exec();
-    const double cpu = cpuSeconds() - cpuStart;
-
-    // The whole view painted and handed to the X server, the picture standing still.
-    QWidget* widget = form.runner()->DisplayWidget();
-    std::vector<double> fullPresents;
-    for (int i = 0; i < 21; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        widget->repaint();
-        fullPresents.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    const double fullPresentMs = median(fullPresents);
     const double copyMs = memcpyMs(width, height);
     form.close();
 
