@@ -225,6 +225,8 @@ private:
     void NewFrame();
     void NewBuiltinFrame();
     void NewLibraryFrame();
+    bool shownRegionChange(const effects::BuiltinFrame& frame);
+    void invalidateRegion(const raster::Region& region);
     // What the view is assembled from besides the screen bitmap's pixels.
     struct ViewLayout {
         int width = 0, height = 0;
@@ -330,6 +332,12 @@ private:
     raster::Rect m_pictureRect;
 
     effects::BuiltinScratch m_frameScratch;
+    // Where the last clip-region frame of this transition showed the new picture (when
+    // known), and the change from it to the current frame.
+    raster::Region m_shownRegion;
+    bool m_shownRegionKnown = false;
+    raster::Region m_frameChange;
+    raster::Region m_shownRegionXor;
 
     // ===== Picture loading and composition (picture_loading.cpp, picture_composition.cpp) ====
 public:

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QScreen>
 
@@ -52,6 +53,18 @@ int firstDifference(const QImage& shot, const raster::Bitmap& frame) {
     return -1;
 }
 
+// Counts the pixels each paint presents.
+class CountingWidget : public platform::ControlWidget {
+public:
+    long long presented = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        for (const QRect& r : event->region()) presented += (long long)r.width() * r.height();
+        ControlWidget::paintEvent(event);
+    }
+};
+
 class PresentedFramesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -76,7 +89,7 @@ protected:
 
 TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
     ASSERT_TRUE(app) << "no X server (Xvfb) could be started";
-    platform::ControlWidget widget;
+    CountingWidget widget;
     transition::TVantuscreen control;
     widget.setControl(&control);
     widget.setGeometry(0, 0, kWidth, kHeight);
@@ -90,6 +103,9 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
 
     QScreen* screen = QGuiApplication::primaryScreen();
     std::uint64_t checksum = 0;
+    // The pixels presented by the clip-region styles, and what presenting every frame whole
+    // would have taken.
+    long long regionPresented = 0, regionWhole = 0;
     unsigned seed = 0;
     for (int style = 1; style <= 150; ++style) {
         control.setStyle(effects::TShowStyle(style));
@@ -99,11 +115,16 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
         control.Execute();
         for (int i = 0; i <= 100 / 7 + 1 && control.Busy(); ++i) {
             const int progress = control.Reverse() ? 100 - 7 * i : 7 * i;
+            const long long before = widget.presented;
             control.setProgress(progress);
             // The frame goes to the screen as the saver's pacing presents it: painted at once,
             // then the events handled.
             widget.repaintNow();
             QCoreApplication::processEvents();
+            if (style >= 58 && style <= 117) {
+                regionPresented += widget.presented - before;
+                regionWhole += kWidth * kHeight;
+            }
             const QImage shot = screen->grabWindow(widget.winId()).toImage();
             ASSERT_EQ(shot.size(), QSize(kWidth, kHeight));
             const raster::Bitmap& frame = control.ScreenBitmap();
@@ -116,6 +137,9 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
         }
         control.Stop();
     }
+    // Those frames present only the bands that changed.
+    EXPECT_LT(regionPresented, regionWhole * 3 / 4);
+    std::printf("clip-region styles presented %lld of %lld pixels\n", regionPresented, regionWhole);
     std::printf("checksum of the captured frames: %016llx\n",
                 static_cast<unsigned long long>(checksum));
     widget.setControl(nullptr);
