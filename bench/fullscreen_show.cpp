@@ -84,6 +84,11 @@ double memcpyMs(int width, int height) {
 }
 
 struct PaintTimer : QObject {
+    // This thread's CPU time from the start of a frame's composition to the end of its paint,
+    // summed over the frames.
+    double frameStartCpuMs = -1;
+    double frameCpuMs = 0;
+    long framesTimed = 0;
     double longestPaintMs = 0;
     double currentFrameMs = 0;
     long paints = 0;
@@ -99,6 +104,11 @@ struct PaintTimer : QObject {
         currentFrameMs += ms;
         longestPaintMs = std::max(longestPaintMs, ms);
         ++paints;
+        if (frameStartCpuMs >= 0) {
+            frameCpuMs += threadCpuMs() - frameStartCpuMs;
+            ++framesTimed;
+            frameStartCpuMs = -1;
+        }
         inside = false;
         return true;
     }
@@ -161,6 +171,7 @@ int runShow(int width, int height, int seconds) {
         inTransition = true;
         gapClock.start();
         frameClock.start();
+        paint.frameStartCpuMs = threadCpuMs();
     };
     display.OnAfterNewFrame = [&](auto&, auto&, auto&) {
         const double ms = double(frameClock.nsecsElapsed()) / 1e6;
@@ -204,12 +215,15 @@ int runShow(int width, int height, int seconds) {
         "  %6ld paints  CPU %.2f ms/frame\n    longest frame %.1f ms (composition %.1f,"
         " paint %.1f; Delay %d, %ld frames over it)  longest gap %.1f ms"
         "  peak memory %.0f MB\n    memcpy of one 32-bit frame %.2f ms; CPU per frame %.1fx it;"
-        " full-frame paint + present %.2f ms (%.1fx)\n",
+        " full-frame paint + present %.2f ms (%.1fx)\n    composition + paint of a frame %.2f ms"
+        " CPU (%.1fx)\n",
         width, height, transitions, frames, perSecond, 1000.0 / display.Delay(), paint.paints,
         frames ? cpu * 1000 / double(frames) : 0.0, longestFrameMs, longestComposeMs,
         paint.longestPaintMs, display.Delay(), framesOverDelay, longestGapMs,
         double(usage.ru_maxrss) / 1024, copyMs, frames ? cpu * 1000 / double(frames) / copyMs : 0.0,
-        fullPresentMs, fullPresentMs / copyMs);
+        fullPresentMs, fullPresentMs / copyMs,
+        paint.framesTimed ? paint.frameCpuMs / double(paint.framesTimed) : 0.0,
+        paint.framesTimed ? paint.frameCpuMs / double(paint.framesTimed) / copyMs : 0.0);
     std::fflush(stdout);
     return 0;
 }
