@@ -4,9 +4,11 @@
 // presented per second against the pacing asked for, the process's CPU time per frame, the
 // longest frame (composition plus its paint) against Delay, the longest gap between frames,
 // the longest the event loop went without running (what a key press waits for at most,
-// picture loads included), and the peak memory. Each size runs in a process of its own, so
-// peak memory is its own. A second argument gives the pictures that many megapixels (3:2)
-// instead of the screen's size, e.g. 24 for a camera's.
+// picture loads included), and the peak memory; then, on the same screen, a full-frame paint
+// plus present (the whole view repainted and flushed to the X server) and a memcpy of one
+// 32-bit frame, the measure the other figures are given against. Each size runs in a process of
+// its own, so peak memory is its own. A second argument gives the pictures that many megapixels
+// (3:2) instead of the screen's size, e.g. 24 for a camera's.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,10 +18,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "bench_pictures.h"
 #include "raster/canvas.h"
@@ -53,7 +59,39 @@ double cpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// This thread's CPU time in milliseconds: the machines are shared, and the wall clock counts
+// the others' work.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A memcpy of one 32-bit frame, in milliseconds (median of several, buffers touched first).
+double memcpyMs(int width, int height) {
+    std::vector<std::uint32_t> a(std::size_t(width) * std::size_t(height), 0x00808080u);
+    std::vector<std::uint32_t> b(a.size(), 0);
+    std::vector<double> times;
+    for (int i = 0; i < 21; ++i) {
+        const double start = threadCpuMs();
+        std::memcpy(b.data(), a.data(), a.size() * sizeof(std::uint32_t));
+        times.push_back(threadCpuMs() - start);
+        a[std::size_t(i)] = b[std::size_t(i) + 1];
+    }
+    return median(times);
+}
+
 struct PaintTimer : QObject {
+    // This thread's CPU time from the start of a frame's composition to the end of its paint,
+    // summed over the frames.
+    double frameStartCpuMs = -1;
+    double frameCpuMs = 0;
+    long framesTimed = 0;
     double longestPaintMs = 0;
     double currentFrameMs = 0;
     long paints = 0;
@@ -69,6 +107,11 @@ struct PaintTimer : QObject {
         currentFrameMs += ms;
         longestPaintMs = std::max(longestPaintMs, ms);
         ++paints;
+        if (frameStartCpuMs >= 0) {
+            frameCpuMs += threadCpuMs() - frameStartCpuMs;
+            ++framesTimed;
+            frameStartCpuMs = -1;
+        }
         inside = false;
         return true;
     }
@@ -151,6 +194,7 @@ int runShow(int width, int height, int seconds, int megapixels) {
         inTransition = true;
         gapClock.start();
         frameClock.start();
+        paint.frameStartCpuMs = threadCpuMs();
     };
     display.OnAfterNewFrame = [&](auto&, auto&, auto&) {
         const double ms = double(frameClock.nsecsElapsed()) / 1e6;
@@ -169,9 +213,22 @@ int runShow(int width, int height, int seconds, int megapixels) {
 
     StallMeter stalls;
     const double cpuStart = cpuSeconds();
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    double cpu = 0, fullPresentMs = 0;
+    QTimer::singleShot(seconds * 1000, &app, [&] {
+        cpu = cpuSeconds() - cpuStart;
+        // The whole view painted and handed to the X server (this thread's share of it).
+        QWidget* widget = form.runner()->DisplayWidget();
+        std::vector<double> fullPresents;
+        for (int i = 0; i < 21; ++i) {
+            const double start = threadCpuMs();
+            widget->repaint();
+            fullPresents.push_back(threadCpuMs() - start);
+        }
+        fullPresentMs = median(fullPresents);
+        app.quit();
+    });
     app.exec();
-    const double cpu = cpuSeconds() - cpuStart;
+    const double copyMs = memcpyMs(width, height);
     form.close();
 
     rusage usage{};
@@ -181,11 +238,16 @@ int runShow(int width, int height, int seconds, int megapixels) {
         "%dx%d  %4ld transitions  %6ld frames  %5.1f frames/s in transitions (asked %.1f)"
         "  %6ld paints  CPU %.2f ms/frame\n    longest frame %.1f ms (composition %.1f,"
         " paint %.1f; Delay %d, %ld frames over it)  longest gap %.1f ms"
-        "  longest event-loop stall %.1f ms  peak memory %.0f MB\n",
+        "  longest event-loop stall %.1f ms  peak memory %.0f MB\n    memcpy of one 32-bit frame"
+        " %.2f ms; CPU per frame %.1fx it; full-frame paint + present %.2f ms (%.1fx)\n"
+        "    composition + paint of a frame %.2f ms CPU (%.1fx)\n",
         width, height, transitions, frames, perSecond, 1000.0 / display.Delay(), paint.paints,
         frames ? cpu * 1000 / double(frames) : 0.0, longestFrameMs, longestComposeMs,
         paint.longestPaintMs, display.Delay(), framesOverDelay, longestGapMs, stalls.longestMs,
-        double(usage.ru_maxrss) / 1024);
+        double(usage.ru_maxrss) / 1024, copyMs, frames ? cpu * 1000 / double(frames) / copyMs : 0.0,
+        fullPresentMs, fullPresentMs / copyMs,
+        paint.framesTimed ? paint.frameCpuMs / double(paint.framesTimed) : 0.0,
+        paint.framesTimed ? paint.frameCpuMs / double(paint.framesTimed) / copyMs : 0.0);
     std::fflush(stdout);
     return 0;
 }

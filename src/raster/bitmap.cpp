@@ -41,6 +41,17 @@ std::ptrdiff_t PixelBuffer<BytesPerPixel>::setSize(int width, int height) {
 }
 
 template <int BytesPerPixel>
+void PixelBuffer<BytesPerPixel>::releaseSpare() {
+    const std::size_t needed = std::size_t(m_stride) * std::size_t(m_height) + kReadSlack;
+    if (m_pixels.size() < needed * 2 || m_pixels.size() - needed <= kSpareBytes)
+        return;
+    std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> fitted(needed);
+    if (m_height > 0)
+        std::memcpy(fitted.data(), m_pixels.data(), std::size_t(m_stride) * std::size_t(m_height));
+    m_pixels.swap(fitted);
+}
+
+template <int BytesPerPixel>
 void PixelBuffer<BytesPerPixel>::resizeDiscarding(int width, int height) {
     setSize(width, height);
 }

@@ -15,7 +15,8 @@ namespace raster {
 // Layout: row 0 at the top, rows `stride()` bytes apart (a multiple of 4), pixels packed
 // left to right. Resizing keeps the overlap of the old and the new size from the top-left
 // corner and fills the rest with the fill colour; a resize to the same size keeps everything.
-// The buffer only grows, so resizing back and forth after the first frame never allocates.
+// The storage only grows on resizing, so resizing back and forth after the first frame never
+// allocates; releaseSpare gives back storage far beyond the current size (after a huge picture).
 template <int BytesPerPixel>
 class PixelBuffer {
 public:
@@ -52,6 +53,13 @@ public:
     // New size with unspecified contents: nothing is kept or filled. For scratch bitmaps that
     // are overwritten at once.
     void resizeDiscarding(int width, int height);
+    // Gives back the storage when the current size needs less than half of it and more than
+    // kSpareBytes would be freed, keeping the pixels. Not for frame work: it may allocate.
+    void releaseSpare();
+    static constexpr std::size_t kSpareBytes = std::size_t(16) << 20;
+    // Bytes of pixel storage held (for tests and measurements).
+    std::size_t capacityBytes() const { return m_pixels.size(); }
+
     // Back to an empty 0 x 0 bitmap (the storage is kept for reuse).
     void clear() {
         m_width = m_height = 0;

@@ -363,9 +363,9 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
 }
 
 template <class Px>
-void drawBitmapImpl(DstBitmap<Px>& dst, Point to, const Bitmap& src) {
+void drawBitmapImpl(DstBitmap<Px>& dst, Point to, const Bitmap& src, const Rect& from) {
     BlitArea a;
-    if (!clipBlit(dst.size(), to, src.size(), src.rect(), a))
+    if (!clipBlit(dst.size(), to, src.size(), from, a))
         return;
     blit<Px>(dst, src, a);
 }
@@ -437,7 +437,10 @@ void drawBitmap(Bitmap& dst, Point to, const Bitmap& src) {
     copyRect(dst, to, src, src.rect());
 }
 void drawBitmap(Bitmap32& dst, Point to, const Bitmap& src) {
-    drawBitmapImpl<Convert24To32>(dst, to, src);
+    drawBitmapImpl<Convert24To32>(dst, to, src, src.rect());
+}
+void copyRect(Bitmap32& dst, Point to, const Bitmap& src, const Rect& from) {
+    drawBitmapImpl<Convert24To32>(dst, to, src, from);
 }
 
 void stretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy,

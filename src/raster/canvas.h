@@ -17,6 +17,7 @@ void fillRect(Bitmap32& dst, const Rect& r, ColorRef color);
 // Plain copy of `from` of src to `to` in dst. dst and src may be the same bitmap; the result is
 // then as if the source had been read in full before the destination was written.
 void copyRect(Bitmap& dst, Point to, const Bitmap& src, const Rect& from);
+void copyRect(Bitmap32& dst, Point to, const Bitmap& src, const Rect& from);
 // The whole of src at `to`.
 void drawBitmap(Bitmap& dst, Point to, const Bitmap& src);
 void drawBitmap(Bitmap32& dst, Point to, const Bitmap& src);

@@ -1,4 +1,7 @@
 // Composing one frame of a transition from OldBitmap and NewBitmap.
+#include <algorithm>
+#include <utility>
+
 #include "effects/builtin/rect_styles.h"
 #include "effects/builtin_frame.h"
 #include "raster/canvas.h"
@@ -24,6 +27,53 @@ bool newPictureCoversFrame(int style, int step, int progress, const raster::Bitm
 }
 
 }  // namespace
+
+bool TCustomVantuscreen::shownRegionChange(const effects::BuiltinFrame& frame) {
+    // A clip-region frame is the old view with the new picture through its region, so it
+    // differs from the last such frame of this transition only where the regions differ.
+    if (m_style < 1 || m_style > effects::kLastBuiltinStyle ||
+        effects::FinalStepOf(m_style) != effects::FinalStep::ClipRegion) {
+        m_shownRegionKnown = false;
+        return false;
+    }
+    const raster::Rect whole = frame.picture.rect();
+    raster::Region& shown = m_frameChange;  // scratch until the xor below
+    if (frame.Progress <= 0) {
+        shown.clear();
+    } else if (frame.Progress >= 100 || !frame.hasRegion) {
+        shown.setRect(whole);
+    } else {
+        m_shownRegionXor.setRect(whole);
+        raster::Region::combine(frame.scratch.R, m_shownRegionXor, raster::RegionOp::Intersect,
+                                shown);
+    }
+    const bool known = m_shownRegionKnown;
+    if (known) {
+        raster::Region::combine(shown, m_shownRegion, raster::RegionOp::Xor, m_shownRegionXor);
+        std::swap(m_shownRegion, shown);
+        std::swap(m_frameChange, m_shownRegionXor);
+    } else {
+        std::swap(m_shownRegion, shown);
+    }
+    m_shownRegionKnown = true;
+    return known;
+}
+
+void TCustomVantuscreen::invalidateRegion(const raster::Region& region) {
+    // Many small rectangles cost the host more than the pixels they save: past a few dozen,
+    // runs of neighbouring rectangles (the region is sorted by bands) go as one each.
+    constexpr std::size_t kMostRects = 48;
+    const std::span<const raster::Rect> rects = region.rects();
+    const std::size_t per = (rects.size() + kMostRects - 1) / kMostRects;
+    for (std::size_t i = 0; i < rects.size(); i += per) {
+        raster::Rect r = rects[i];
+        for (std::size_t j = i + 1; j < std::min(rects.size(), i + per); ++j) {
+            r = {std::min(r.left, rects[j].left), std::min(r.top, rects[j].top),
+                 std::max(r.right, rects[j].right), std::max(r.bottom, rects[j].bottom)};
+        }
+        InvalidateFrame(r);
+    }
+}
 
 void TCustomVantuscreen::NewFrame() {
     if (m_style > effects::kLastBuiltinStyle && m_style <= effects::kLastStyle) {
@@ -95,8 +145,14 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     } else {
         effects::BuiltinStyle(m_style)(frame);
     }
+    // The frame's new-picture area is known only until the final step releases it.
+    const bool changeKnown = !keepCustomFrame && shownRegionChange(frame);
     if (!keepCustomFrame) effects::FinishBuiltinFrame(m_style, frame);
-    InvalidateFrame(frame.D);
+    if (changeKnown) {
+        invalidateRegion(m_frameChange);
+    } else {
+        InvalidateFrame(frame.D);
+    }
     if (OnAfterNewFrame) {
         OnAfterNewFrame(*this, picture, screen);
         if (guard.broken()) return;

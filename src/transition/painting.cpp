@@ -1,5 +1,6 @@
 // Putting the control on the screen: the view assembled in PaintBuffer, the picture's place,
 // and the mapping of changed frame areas to the host window.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -73,6 +74,7 @@ void TCustomVantuscreen::InvalidateFrame(Rect r) {
         r.right = std::min(r.right, m_pictureRect.right);
         r.bottom = std::min(r.bottom, m_pictureRect.bottom);
     }
+    markViewChanged(r);
     if (m_destroying || !m_surface) return;
     r.translate(m_left, m_top);
     m_surface->invalidate(toPixelRect(r));
@@ -104,7 +106,7 @@ void TCustomVantuscreen::paintClips(platform::PaintDevice* device,
     if (m_surface && !m_surface->isUiThread()) return;
     m_painting = true;
     try {
-        Paint();
+        assembleView(clips);
         if (device) {
             const platform::ViewPixels view{
                 reinterpret_cast<const std::uint32_t*>(m_paintBuffer.row(0)),
@@ -123,10 +125,61 @@ void TCustomVantuscreen::paintClips(platform::PaintDevice* device,
     m_painting = false;
 }
 
-void TCustomVantuscreen::Paint() {
+TCustomVantuscreen::ViewLayout TCustomVantuscreen::viewLayout() const {
+    return {m_width,
+            m_height,
+            m_pictureRect,
+            m_screenBitmap.size(),
+            m_color,
+            m_stretch || (m_bgPicture.hasGraphic() && m_bgMode != bmNone),
+            m_transparentPaint,
+            m_transparentColor};
+}
+
+void TCustomVantuscreen::markViewChanged(const Rect& r) {
+    if (m_viewChanged.isEmpty()) {
+        m_viewChanged = r;
+    } else if (!r.isEmpty()) {
+        m_viewChanged = Rect{std::min(m_viewChanged.left, r.left), std::min(m_viewChanged.top, r.top),
+                             std::max(m_viewChanged.right, r.right),
+                             std::max(m_viewChanged.bottom, r.bottom)};
+    }
+}
+
+void TCustomVantuscreen::assembleView(std::span<const platform::PixelRect> clips) {
     ++m_viewAssemblies;
-    m_paintBuffer.resize(m_width, m_height);
+    const Rect client = ClientRect();
+    const ViewLayout layout = viewLayout();
+    // The buffer holds the whole view as it stood at the last paint. Where only frame areas
+    // have changed since, the paint's own rectangles and those areas are assembled again; a
+    // view with a background or a stretched picture, or one whose layout changed, is
+    // assembled whole.
+    if (layout.wholeOnly || !m_viewAssembled || !(layout == m_assembledLayout)) {
+        m_paintBuffer.resize(m_width, m_height);
+        Paint(client);
+    } else {
+        bool changeCovered = m_viewChanged.isEmpty();
+        for (const platform::PixelRect& clip : clips) {
+            const Rect r = Rect{clip.left, clip.top, clip.right, clip.bottom}.intersected(client);
+            if (r.isEmpty()) continue;
+            Paint(r);
+            if (!changeCovered && r.intersected(m_viewChanged) == m_viewChanged) changeCovered = true;
+        }
+        if (!changeCovered) Paint(m_viewChanged.intersected(client));
+    }
+    m_viewAssembled = true;
+    m_assembledLayout = layout;
+    m_viewChanged = Rect{};
+}
+
+void TCustomVantuscreen::Paint(const Rect& area) {
     const Rect r = ClientRect();
+    const Rect a = area.intersected(r);
+    if (a.isEmpty()) return;
+    const auto fill = [&](const Rect& part) {
+        const Rect f = part.intersected(a);
+        if (!f.isEmpty()) raster::fillRect(m_paintBuffer, f, m_color);
+    };
 
     // Where an opaque frame covers the view the fill would be overwritten at once, so only
     // what lies around it is filled.
@@ -134,14 +187,15 @@ void TCustomVantuscreen::Paint() {
     const bool hasBackground = m_bgPicture.hasGraphic() && m_bgMode != bmNone;
     if (frameCoversOwnArea && !hasBackground) {
         const Rect p = m_pictureRect.intersected(r);
-        raster::fillRect(m_paintBuffer, {r.left, r.top, r.right, p.top}, m_color);
-        raster::fillRect(m_paintBuffer, {r.left, p.bottom, r.right, r.bottom}, m_color);
-        raster::fillRect(m_paintBuffer, {r.left, p.top, p.left, p.bottom}, m_color);
-        raster::fillRect(m_paintBuffer, {p.right, p.top, r.right, p.bottom}, m_color);
+        fill({r.left, r.top, r.right, p.top});
+        fill({r.left, p.bottom, r.right, r.bottom});
+        fill({r.left, p.top, p.left, p.bottom});
+        fill({p.right, p.top, r.right, p.bottom});
     } else {
-        raster::fillRect(m_paintBuffer, r, m_color);
+        fill(r);
     }
 
+    // The background and the stretched picture are only ever drawn whole (a = r).
     if (hasBackground) {
         const raster::Bitmap& graphic = m_bgPicture.bitmap();
         switch (m_bgMode) {
@@ -159,23 +213,25 @@ void TCustomVantuscreen::Paint() {
 
     if (!m_screenBitmap.isEmpty()) {
         if (!m_stretch) {
-            raster::drawBitmap(m_paintBuffer, m_pictureRect.topLeft(), m_screenBitmap);
+            const Rect p = m_pictureRect.intersected(a);
+            raster::copyRect(m_paintBuffer, p.topLeft(), m_screenBitmap,
+                             p.translated(-m_pictureRect.left, -m_pictureRect.top));
         } else {
             const Rect to = m_stretchFine ? FitRect(m_pictureRect, r) : r;
             raster::stretchCopy(m_paintBuffer, to, m_screenBitmap, m_screenBitmap.rect());
         }
     }
 
-    if (m_transparentPaint) markTransparentPixels();
+    if (m_transparentPaint) markTransparentPixels(a);
 }
 
-void TCustomVantuscreen::markTransparentPixels() {
+void TCustomVantuscreen::markTransparentPixels(const Rect& area) {
     // The alpha byte tells the screen which pixels to leave out; the colour bytes stay, so the
     // buffer still holds the whole view for the next transition's snapshot.
     const std::uint32_t key = viewColor(m_transparentColor) & 0x00ffffffu;
-    for (int y = 0; y < m_paintBuffer.height(); ++y) {
+    for (int y = area.top; y < area.bottom; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(m_paintBuffer.row(y));
-        for (int x = 0; x < m_paintBuffer.width(); ++x) {
+        for (int x = area.left; x < area.right; ++x) {
             const std::uint32_t rgb = row[x] & 0x00ffffffu;
             row[x] = rgb == key ? rgb : rgb | 0xff000000u;
         }

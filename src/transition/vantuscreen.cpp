@@ -72,7 +72,14 @@ void TCustomVantuscreen::Prepare() {
 
     m_newBitmap.resizeDiscarding(m_screenBitmap.width(), m_screenBitmap.height());
     raster::drawBitmap(m_newBitmap, {0, 0}, m_picture.bitmap());
+    // A huge picture shown before does not keep its working storage for the rest of the run.
+    m_screenBitmap.releaseSpare();
+    m_oldBitmap.releaseSpare();
+    m_newBitmap.releaseSpare();
+    m_paintBuffer.releaseSpare();
     m_busyBitmaps = true;
+    // The first frame is presented whole: what the screen shows before it is not known here.
+    m_shownRegionKnown = false;
 
     setProgress(m_reverse ? 100 : 0);
 }

@@ -226,8 +226,24 @@ private:
     void NewFrame();
     void NewBuiltinFrame();
     void NewLibraryFrame();
-    void Paint();
-    void markTransparentPixels();
+    bool shownRegionChange(const effects::BuiltinFrame& frame);
+    void invalidateRegion(const raster::Region& region);
+    // What the view is assembled from besides the screen bitmap's pixels.
+    struct ViewLayout {
+        int width = 0, height = 0;
+        raster::Rect pictureRect;
+        raster::Size screenSize;
+        raster::ColorRef color = 0;
+        bool wholeOnly = false;  // a background or a stretched picture: assembled whole
+        bool transparent = false;
+        raster::ColorRef transparentColor = 0;
+        friend bool operator==(const ViewLayout&, const ViewLayout&) = default;
+    };
+    ViewLayout viewLayout() const;
+    void markViewChanged(const raster::Rect& r);
+    void assembleView(std::span<const platform::PixelRect> clips);
+    void Paint(const raster::Rect& area);
+    void markTransparentPixels(const raster::Rect& area);
     void invalidateControl();
     void repaintMarked();
     void letWorkerGo();
@@ -302,6 +318,11 @@ private:
     std::shared_ptr<TAnimateThread> m_worker;
     bool m_painting = false;
     raster::Bitmap32 m_paintBuffer;
+    // The layout the buffer was last assembled with, and the view areas (in the control's
+    // coordinates) that frames changed since.
+    ViewLayout m_assembledLayout;
+    bool m_viewAssembled = false;
+    raster::Rect m_viewChanged;
     std::atomic<bool> m_stopping{false};
     bool m_destroying = false;
     // OldBitmap and NewBitmap exist only while m_busyBitmaps is set; their storage is kept
@@ -312,6 +333,12 @@ private:
     raster::Rect m_pictureRect;
 
     effects::BuiltinScratch m_frameScratch;
+    // Where the last clip-region frame of this transition showed the new picture (when
+    // known), and the change from it to the current frame.
+    raster::Region m_shownRegion;
+    bool m_shownRegionKnown = false;
+    raster::Region m_frameChange;
+    raster::Region m_shownRegionXor;
 
     // ===== Picture loading and composition (picture_loading.cpp, picture_composition.cpp) ====
 public:

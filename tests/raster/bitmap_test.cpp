@@ -62,6 +62,30 @@ TYPED_TEST(BitmapTest, StorageOnlyGrows) {
     EXPECT_EQ(b.row(0), storage);
 }
 
+TYPED_TEST(BitmapTest, ReleaseSpareGivesBackWhatAHugeSizeLeftAndKeepsThePixels) {
+    // A 24-megapixel picture, then a full-HD one: the storage comes back to the small size.
+    TypeParam b(6000, 4000);
+    const std::size_t huge = b.capacityBytes();
+    b.resize(1920, 1080);
+    paintCoordinates(b);
+    EXPECT_EQ(b.capacityBytes(), huge);  // resizing alone never gives back
+    b.releaseSpare();
+    const std::size_t needed = std::size_t(b.stride()) * 1080;
+    EXPECT_GE(b.capacityBytes(), needed);
+    EXPECT_LT(b.capacityBytes(), needed + 64);
+    for (const Point p : {Point{0, 0}, Point{255, 255}, Point{1919, 1079}, Point{700, 3}})
+        EXPECT_EQ(b.pixelColor(p.x, p.y), rgb(p.x, p.y, 7)) << p.x << "," << p.y;
+
+    // Storage a little larger than needed, or small spare, is kept: no allocation between
+    // pictures of similar sizes.
+    const std::uint8_t* storage = b.row(0);
+    b.resize(1600, 1080);
+    b.releaseSpare();
+    b.resize(1000, 700);
+    b.releaseSpare();
+    EXPECT_EQ(b.row(0), storage);
+}
+
 TYPED_TEST(BitmapTest, PixelsOutsideReadInvalidAndIgnoreWrites) {
     TypeParam b(3, 2, rgb(9, 8, 7));
     for (Point p : {Point{-1, 0}, Point{3, 0}, Point{0, 2}, Point{0, -1}}) {

@@ -1,0 +1,148 @@
+// Every style's frames as the X server shows them: the control hosted in the real Qt widget on
+// a private X server, each frame presented the way the saver presents it, then the window's
+// pixels read back from the server and compared with the view the control composed. A frame
+// that presents less than it changed leaves stale pixels on the screen and fails here.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/qt/control_widget.h"
+#include "raster/random.h"
+#include "support/x_session.h"
+#include "transition/vantuscreen.h"
+
+namespace {
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 64;
+
+// Bands of colour with a gradient, different for each seed: every style shows a difference.
+raster::Bitmap stripes(unsigned seed) {
+    raster::Bitmap b(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned band = unsigned(x / 12 + y / 8) + seed;
+            b.setPixelColor(x, y,
+                            raster::rgb(std::uint8_t(band * 70 + x), std::uint8_t(band * 40 + y),
+                                        std::uint8_t(seed * 120 + x + y)));
+        }
+    }
+    return b;
+}
+
+// The first pixel (y * width + x) where the window differs from the composed frame, or -1.
+int firstDifference(const QImage& shot, const raster::Bitmap& frame) {
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            // ColorRef has red in the low byte, QRgb in the high one.
+            const raster::ColorRef c = frame.pixelColor(x, y);
+            const std::uint32_t want = std::uint32_t(raster::redOf(c)) << 16 |
+                                       std::uint32_t(raster::greenOf(c)) << 8 | raster::blueOf(c);
+            if ((shot.pixel(x, y) & 0xffffffu) != want) return y * kWidth + x;
+        }
+    }
+    return -1;
+}
+
+// Counts the pixels each paint presents.
+class CountingWidget : public platform::ControlWidget {
+public:
+    long long presented = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        for (const QRect& r : event->region()) presented += (long long)r.width() * r.height();
+        ControlWidget::paintEvent(event);
+    }
+};
+
+class PresentedFramesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        session = std::make_unique<shell_test::XSession>("320x240x24");
+        if (!session->ok()) return;
+        setenv("DISPLAY", session->display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "screen_tests";
+        static char* argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete app;
+        app = nullptr;
+        session.reset();
+    }
+
+    static inline std::unique_ptr<shell_test::XSession> session;
+    static inline QApplication* app = nullptr;
+};
+
+TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
+    ASSERT_TRUE(app) << "no X server (Xvfb) could be started";
+    CountingWidget widget;
+    transition::TVantuscreen control;
+    widget.setControl(&control);
+    widget.setGeometry(0, 0, kWidth, kHeight);
+    widget.show();
+    control.setAutoSize(false);
+    control.setColor(0x000000);
+    control.setThreaded(false);
+    control.setManual(true);
+    control.setStep(7);
+    ASSERT_TRUE(session->waitForPixel(widget.winId(), 0, 0, 0x000000, 5000));
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    std::uint64_t checksum = 0;
+    // The pixels presented by the clip-region styles, and what presenting every frame whole
+    // would have taken.
+    long long regionPresented = 0, regionWhole = 0;
+    unsigned seed = 0;
+    for (int style = 1; style <= 150; ++style) {
+        control.setStyle(effects::TShowStyle(style));
+        control.setReverse(style % 5 == 0);
+        control.setPicture(stripes(++seed % 3));
+        raster::RandSeed(std::uint32_t(style));
+        control.Execute();
+        for (int i = 0; i <= 100 / 7 + 1 && control.Busy(); ++i) {
+            const int progress = control.Reverse() ? 100 - 7 * i : 7 * i;
+            const long long before = widget.presented;
+            control.setProgress(progress);
+            // The frame goes to the screen as the saver's pacing presents it: painted at once,
+            // then the events handled.
+            widget.repaintNow();
+            QCoreApplication::processEvents();
+            if (style >= 58 && style <= 117) {
+                regionPresented += widget.presented - before;
+                regionWhole += kWidth * kHeight;
+            }
+            const QImage shot = screen->grabWindow(widget.winId()).toImage();
+            ASSERT_EQ(shot.size(), QSize(kWidth, kHeight));
+            const raster::Bitmap& frame = control.ScreenBitmap();
+            const int at = firstDifference(shot, frame);
+            ASSERT_EQ(at, -1) << "style " << style << " progress " << control.Progress()
+                              << " pixel (" << at % kWidth << ", " << at / kWidth << ")";
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    checksum = checksum * 1099511628211ull ^ (shot.pixel(x, y) & 0xffffffu);
+        }
+        control.Stop();
+    }
+    // Those frames present only the bands that changed.
+    EXPECT_LT(regionPresented, regionWhole * 3 / 4);
+    std::printf("clip-region styles presented %lld of %lld pixels\n", regionPresented, regionWhole);
+    std::printf("checksum of the captured frames: %016llx\n",
+                static_cast<unsigned long long>(checksum));
+    widget.setControl(nullptr);
+}
+
+}  // namespace
