@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/program_entry.h"
 #include "platform/environment.h"
+#include "platform/memory_policy.h"
 #include "platform/qt/x11_windows.h"
 #include "settings/folders.h"
 #include "settings/saver_setting.h"
@@ -14,6 +15,7 @@
 #include "shell/saver_password.h"
 
 int main(int argc, char** argv) {
+    platform::ReturnLargeBlocksToTheSystem();
     platform::setProcessEnvironment(
         platform::Environment::fromProcess(argc > 0 ? argv[0] : nullptr));
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/memory_policy.h"
 #include "soak_run.h"
 
 namespace {
@@ -38,6 +39,7 @@ double megabytes(std::int64_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::ReturnLargeBlocksToTheSystem();  // as the saver program does
     soak::SoakOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
