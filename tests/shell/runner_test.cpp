@@ -1,9 +1,10 @@
 // The slideshow runner with the real control, real picture files and a real Qt event loop.
 #include <QDir>
 #include <QFile>
-
 #include <sys/inotify.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "platform/code_pages.h"
 #include "raster/random.h"
@@ -282,12 +283,14 @@ TEST_F(RunnerTest, PictureFolderEmptiedOrRemovedWhileTheShowRuns) {
     }
 }
 
+// A file that starts like a PNG and is none.
+std::string writeBrokenPng(const std::string& file) {
+    std::ofstream(file, std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
+    return file;
+}
+
 TEST_F(RunnerTest, ABrokenFirstPictureDoesNotStopTheShow) {
-    const std::string broken = path("broken.png");
-    QFile f(QString::fromStdString(broken));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\x89PNG\r\n\x1a\n not really");
-    f.close();
+    const std::string broken = writeBrokenPng(path("broken.png"));
     SaverSetting.Pictures = {broken, writePicture("b.png", kGreen)};
     auto runner = makeRunner();
     runner->TimerTick();
@@ -329,11 +332,7 @@ private:
 };
 
 TEST_F(RunnerTest, APictureThatFailedIsNotReadAgainUntilItChanges) {
-    const std::string broken = path("broken.png");
-    QFile f(QString::fromStdString(broken));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\x89PNG\r\n\x1a\n not really");
-    f.close();
+    const std::string broken = writeBrokenPng(path("broken.png"));
     SaverSetting.Pictures = {broken, writePicture("b.png", kGreen)};
     auto runner = makeRunner();
     EXPECT_FALSE(step(*runner));  // read once: it cannot be shown
