@@ -63,9 +63,23 @@ echo "== XScreenSaver $(dpkg-query -W -f='${Version}' xscreensaver)"
 start_xvfb
 write_xscreensaver_settings
 start_session_bus
-start_as_user "$shots/xscreensaver.log" xscreensaver --no-splash --verbose
-daemon_pid=$last_pid
-check "the daemon answers" wait_for 15 as_user_quiet xscreensaver-command -time
+# The daemon now and then stops right after its start (its log ends with "running in process",
+# before it looks at the X input extension) and never answers; a second start does. What the
+# stuck one waited in goes to the log.
+start_daemon() {
+  start_as_user "$shots/xscreensaver.log" xscreensaver --no-splash --verbose
+  daemon_pid=$last_pid
+  wait_for "$1" as_user_quiet xscreensaver-command -time
+}
+if ! start_daemon 15; then
+  stuck=$(pgrep -u "$user" -x xscreensaver | head -n 1)
+  { echo "== the daemon did not answer; it waited in: $(cat "/proc/$stuck/wchan" 2>/dev/null)"
+    cat "$shots/xscreensaver.log"; } >>"$shots/xscreensaver-stuck.log"
+  stop_pid "$daemon_pid"
+  pkill -u "$user" -x xscreensaver
+  start_daemon 0
+fi
+check "the daemon answers" wait_for 30 as_user_quiet xscreensaver-command -time
 as_user_quiet xscreensaver-command -activate
 check "activated, it runs the saver under its own name with --root" \
   wait_saver "$saver --root" 15
