@@ -143,8 +143,15 @@ TEST_F(SaverProcessTest, AKeyEndsTheSaverWhileALargePictureLoads) {
     ::usleep(1500 * 1000);
     ASSERT_EQ(std::system(("DISPLAY=" + x.display() + " xdotool key a").c_str()), 0);
     // The user-interface thread never waits on the load: the exit comes at once (well within
-    // this bound, which only keeps a loaded machine from failing the test).
-    EXPECT_EQ(saverRun.waitExit(1500), 0) << readFile("saver.err");
+    // this bound, which only keeps a loaded machine from failing the test). Under a sanitizer
+    // the exit itself (Qt's teardown, the leak check of the whole heap) takes seconds, and a
+    // load of this picture far longer still.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kExitBoundMs = 6000;
+#else
+    constexpr int kExitBoundMs = 1500;
+#endif
+    EXPECT_EQ(saverRun.waitExit(kExitBoundMs), 0) << readFile("saver.err");
 }
 
 TEST_F(SaverProcessTest, EveryFurtherScreenIsCoveredInTheBackgroundColour) {
