@@ -48,10 +48,11 @@ bool startsWith(Bytes d, std::size_t at, const char* text) {
 // A compressed picture of width x height: refused beyond the pixel limit.
 ByteNeed compressedNeed(std::int64_t width, std::int64_t height,
                         std::int64_t pixelLimit = kMaxPicturePixels) {
-    const std::int64_t pixels = width * height;
-    if (width <= 0 || height <= 0 || pixels > pixelLimit)
+    // Each side within the limit first, so that the product cannot overflow.
+    if (width <= 0 || height <= 0 || width > pixelLimit || height > pixelLimit ||
+        width * height > pixelLimit)
         return refuse();
-    return atMost(kMetadataRoom + pixels * kCompressedBytesPerPixel);
+    return atMost(kMetadataRoom + width * height * kCompressedBytesPerPixel);
 }
 
 ByteNeed bmpNeed(Bytes head) {

@@ -64,6 +64,9 @@ TEST(PictureReadingTest, FilesAreReadOnlyAsFarAsTheirPictureCanNeed) {
     Bytes hugePng = pngFile(8, 8);
     putBe32(hugePng, 16, 20000);  // claims 20000 x 20000: beyond the pixel limit
     putBe32(hugePng, 20, 20000);
+    Bytes widestPng = pngFile(8, 8);  // sides whose product does not fit in 64 bits
+    putBe32(widestPng, 16, 0xffffffffu);
+    putBe32(widestPng, 20, 0xfffffff0u);
     Bytes hugeBmp = bmpFile(small, BmpVariant::Bits24);
     hugeBmp[18] = 0x00, hugeBmp[19] = 0x40, hugeBmp[22] = 0x00, hugeBmp[23] = 0x40;  // 16384^2
     struct Case {
@@ -84,6 +87,7 @@ TEST(PictureReadingTest, FilesAreReadOnlyAsFarAsTheirPictureCanNeed) {
         {"png.png", FileKind::Png, pngFile(300, 200), Status::Read},
         {"png-tail.png", FileKind::Png, withTail(pngFile(8, 8), 17 * kMiB), Status::Refused},
         {"png-huge.png", FileKind::Png, hugePng, Status::Refused},
+        {"png-widest.png", FileKind::Png, widestPng, Status::Refused},
         {"jpeg.jpg", FileKind::Jpeg, picture_writers::jpegFile(photo), Status::Read},
         {"jpeg-tail.jpg", FileKind::Jpeg, withTail(picture_writers::jpegFile(photo), 17 * kMiB),
          Status::Refused},
