@@ -42,8 +42,10 @@ void TPreviewForm::FormCreate() {
     const int left = -frameWidth;
     const int top = -frameHeight;
     const auto host = platform::x11::windowSize(m_hostWindow);
-    const int hostWidth = host ? host->width : 0;
-    const int hostHeight = host ? host->height : 0;
+    const platform::x11::WindowSize client =
+        host ? platform::x11::inWidgetPixels(*host, devicePixelRatioF()) : platform::x11::WindowSize{};
+    const int hostWidth = client.width;
+    const int hostHeight = client.height;
     setGeometry(left, top, hostWidth - left + 10, hostHeight - top + 10);
 
     // The program ends when the host goes, so no preview lingers holding the single-instance

@@ -68,6 +68,9 @@ TRunVantuscreen::TRunVantuscreen(QWidget* Owner, bool PreviewMode, MusicControl*
     platform::registerWindowsFonts();
     m_decoder = std::make_shared<picture::QtPictureDecoder>();
     m_textRenderer = std::make_unique<platform::QtTextRenderer>();
+    // Captions are drawn in the screen's own pixels, as large as the desktop's scale makes text.
+    if (Owner)
+        m_textRenderer->setPixelScale(Owner->devicePixelRatioF());
     m_display = std::make_unique<transition::TVantuscreen>();
     transition::TVantuscreen& display = *m_display;
     display.setPictureDecoder(m_decoder.get());
@@ -123,6 +126,7 @@ TRunVantuscreen::~TRunVantuscreen() {
 bool TRunVantuscreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_owner && event->type() == QEvent::Resize && m_widget) {
         m_widget->setGeometry(m_owner->rect());
+        m_textRenderer->setPixelScale(m_owner->devicePixelRatioF());
         // The screen changed size: the picture on show fits the new one at once.
         m_display->Relayout();
     }
