@@ -57,6 +57,21 @@ void PivotMapping::narrowToRow(int y, int& first, int& last) const {
     narrowSpan(-m_x0 * m_sin + v * m_cos, m_sin, -m_y0, double(m_h) - m_y0, first, last);
 }
 
+PivotMapping::Run PivotMapping::insideRun(int y, int width) const {
+    Run run{0, width};
+    narrowToRow(y, run.first, run.last);
+    // The span is usually a few pixels wider than the run: trim it from both ends. Where it is
+    // not (slopes near 0, where the estimate gives up), walk in until the run begins.
+    constexpr int kMaxTrim = 8;
+    for (int trim = 0; !run.isEmpty() && trim < kMaxTrim && !inside(map(run.first, y)); ++trim)
+        ++run.first;
+    for (int trim = 0; !run.isEmpty() && trim < kMaxTrim && !inside(map(run.last - 1, y)); ++trim)
+        --run.last;
+    while (!run.isEmpty() && !inside(map(run.first, y))) ++run.first;
+    while (!run.isEmpty() && !inside(map(run.last - 1, y))) --run.last;
+    return run;
+}
+
 void PivotFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int X0, int Y0,
                 double theta) {
     const int width = std::min(screen.width(), picture.width());
@@ -69,10 +84,17 @@ void PivotFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int X0, i
     constexpr int kPixel = raster::Bitmap::kBytesPerPixel;
     for (int y = 0; y < height; ++y) {
         std::uint8_t* const row = screen.row(y);
-        mapping.forEachInside(y, width, [row, source, stride](int x, int sx, int sy) {
+        const PivotMapping::Run run = mapping.insideRun(y, width);
+        if (run.isEmpty()) continue;
+        // Each pixel moves as one word, whose fourth byte the next pixel of the run overwrites;
+        // the byte after the run (inside the bitmap's slack at the end) is put back.
+        std::uint8_t* const after = row + std::ptrdiff_t(run.last) * kPixel;
+        const std::uint8_t kept = *after;
+        mapping.forEachInRun(y, run, [row, source, stride](int x, int sx, int sy) {
             std::memcpy(row + std::ptrdiff_t(x) * kPixel,
-                        source + sy * stride + std::ptrdiff_t(sx) * kPixel, kPixel);
+                        source + sy * stride + std::ptrdiff_t(sx) * kPixel, 4);
         });
+        *after = kept;
     }
 }
 
