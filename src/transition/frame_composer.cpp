@@ -107,9 +107,15 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     raster::Bitmap& screen = m_screenBitmap;
     raster::Bitmap& picture = m_newBitmap;
     // The old view is copied unless nothing would show it: no handler sees the frame before
-    // the style draws, and the style covers it all with the new picture.
+    // the style draws, and the style covers it all with the new picture. Without a handler a
+    // style that can copies it itself, only where it does not draw.
+    const raster::Bitmap* oldView = nullptr;
     if (OnBeforeNewFrame || !newPictureCoversFrame(m_style, m_step, m_progress, picture)) {
-        raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
+        if (!OnBeforeNewFrame && effects::CopiesOldView(m_style)) {
+            oldView = &m_oldBitmap;
+        } else {
+            raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
+        }
     }
     // A handler that freed the control or began another transition ends the frame at once; one
     // that stopped the transition lets the frame complete, which then stays on show.
@@ -122,6 +128,7 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     if (m_style > effects::kLastBuiltinStyle) return;
 
     effects::BuiltinFrame frame(screen, picture, m_frameScratch, this, m_step, m_progress);
+    frame.oldView = oldView;
     bool keepCustomFrame = false;
     if (m_style == 0) {
         if (OnCustomDraw) {

@@ -73,18 +73,28 @@ PivotMapping::Run PivotMapping::insideRun(int y, int width) const {
 }
 
 void PivotFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int X0, int Y0,
-                double theta) {
+                double theta, const raster::Bitmap* oldView) {
     const int width = std::min(screen.width(), picture.width());
-    const int height = std::min(screen.height(), picture.height());
-    if (width <= 0 || height <= 0) return;
+    const int height = width > 0 ? std::min(screen.height(), picture.height()) : 0;
+    const int oldWidth = oldView ? std::min(screen.width(), oldView->width()) : 0;
+    const int oldHeight = oldWidth > 0 ? std::min(screen.height(), oldView->height()) : 0;
     const PivotMapping mapping(X0, Y0, theta, picture.width(), picture.height());
     // Base and stride in locals: the stores through byte pointers could otherwise alias them.
     const std::uint8_t* const source = picture.row(0);
     const std::ptrdiff_t stride = picture.stride();
     constexpr int kPixel = raster::Bitmap::kBytesPerPixel;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < std::max(height, oldHeight); ++y) {
         std::uint8_t* const row = screen.row(y);
-        const PivotMapping::Run run = mapping.insideRun(y, width);
+        const PivotMapping::Run run = y < height ? mapping.insideRun(y, width) : PivotMapping::Run{};
+        if (y < oldHeight) {
+            // The old view where the picture does not land: both sides of the run.
+            const std::uint8_t* const old = oldView->row(y);
+            const int left = run.isEmpty() ? oldWidth : std::min(run.first, oldWidth);
+            const int right = run.isEmpty() ? oldWidth : std::min(run.last, oldWidth);
+            std::memcpy(row, old, std::size_t(left) * kPixel);
+            std::memcpy(row + std::ptrdiff_t(right) * kPixel, old + std::ptrdiff_t(right) * kPixel,
+                        std::size_t(oldWidth - right) * kPixel);
+        }
         if (run.isEmpty()) continue;
         // Each pixel moves as one word, whose fourth byte the next pixel of the run overwrites;
         // the byte after the run (inside the bitmap's slack at the end) is put back.

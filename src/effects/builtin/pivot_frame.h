@@ -14,9 +14,10 @@ double PivotAngle(int P);
 
 // Draws `picture` turned by theta about (X0, Y0) onto `screen`: pixel (x, y) of the shared area
 // takes the picture's pixel PivotMapping::map(x, y) when that lies inside the picture, and
-// keeps what it holds otherwise.
+// keeps what it holds otherwise. Given `oldView`, the result is that of drawing it at (0, 0)
+// first, but each pixel is written once.
 void PivotFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int X0, int Y0,
-                double theta);
+                double theta, const raster::Bitmap* oldView = nullptr);
 
 // Destination-to-source mapping of a pivot about (X0, Y0) by theta over a W × H source:
 // (x, y) maps to (X0 + R(u cos θ − v sin θ), Y0 + R(u sin θ + v cos θ)), u = x − X0,
