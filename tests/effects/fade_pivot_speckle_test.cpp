@@ -224,6 +224,35 @@ TEST(Pivot, FixedPointRowWalkIsExactlyTheDoubleMapping) {
     EXPECT_GT(nearHalf, 0);  // the comparison did cover values next to a rounding boundary
 }
 
+// Whole frames at full size, whose rows run long enough for the widest kernels and reach
+// values next to a half-integer: every pixel as map() gives it, the rest the old view's.
+TEST(Pivot, FullSizeFrameIsExactlyTheDoubleMapping) {
+    struct Case {
+        int w, h, x0, y0, p;
+    };
+    const Case cases[] = {{1920, 1080, -1, -1, 37}, {1920, 1080, 1920, 1080, 50},
+                          {1080, 1920, -1, 1920, 3}, {1920, 1080, 1920, -1, 97}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " progress " << c.p);
+        const Bitmap old = picture(c.w, c.h, false);
+        const Bitmap pic = picture(c.w, c.h, true);
+        Bitmap screen(c.w, c.h);
+        const double theta = effects::PivotAngle(c.p);
+        effects::PivotFrame(screen, pic, c.x0, c.y0, theta, &old);
+        const effects::PivotMapping m(c.x0, c.y0, theta, c.w, c.h);
+        int mismatches = 0;
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                const Point s = m.map(x, y);
+                const bool inside = s.x >= 0 && s.x < c.w && s.y >= 0 && s.y < c.h;
+                mismatches += std::memcmp(screen.pixel(x, y),
+                                          inside ? pic.pixel(s.x, s.y) : old.pixel(x, y), 3) != 0;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 // A million pixels from the pivot the 32-bit cos and sin drift by up to 1e-4 from the double
 // products, so dozens of pixels per row lie close enough to a half-integer to round the other
 // way unless they are caught and mapped in double precision.

@@ -50,6 +50,27 @@ public:
     };
     Run insideRun(int y, int width) const;
 
+    // The walk forEachInRun makes along row y from pixel x, in 32.32 fixed point: the source
+    // coordinates plus one half plus `margin`, and their steps per pixel. Where the fraction of
+    // either is at most 2 × margin the pixel lies near a half-integer and is mapped with map();
+    // elsewhere the integer parts are map(x, y). False for sizes mapped in double precision.
+    struct FixedWalk {
+        std::int64_t fx, fy, stepX, stepY;
+        std::uint32_t margin;
+    };
+    bool fixedWalk(int y, int x, FixedWalk& walk) const {
+        if (!m_fixedPoint) return false;
+        const std::int64_t u = std::int64_t(x) - m_x0;
+        const std::int64_t v = std::int64_t(y) - m_y0;
+        const std::int64_t offset = kHalf + m_margin;
+        walk.fx = u * m_cosFixed - v * m_sinFixed + offset + (std::int64_t(m_x0) << kFracBits);
+        walk.fy = u * m_sinFixed + v * m_cosFixed + offset + (std::int64_t(m_y0) << kFracBits);
+        walk.stepX = m_cosFixed;
+        walk.stepY = m_sinFixed;
+        walk.margin = m_margin;
+        return true;
+    }
+
     // Calls visit(x, sx, sy) with (sx, sy) = map(x, y) for every x of `run`, a run insideRun
     // gave for row y, in increasing order.
     template <class Visit>
@@ -84,27 +105,20 @@ private:
 template <class Visit>
 void PivotMapping::forEachInRun(int y, Run run, Visit&& visit) const {
     if (run.isEmpty()) return;
-    if (!m_fixedPoint) {
+    FixedWalk walk;
+    if (!fixedWalk(y, run.first, walk)) {
         for (int x = run.first; x < run.last; ++x) {
             const raster::Point p = map(x, y);
             visit(x, p.x, p.y);
         }
         return;
     }
-    // Members in locals: the visitor's stores through byte pointers could otherwise alias them.
-    const std::int64_t cosFixed = m_cosFixed, sinFixed = m_sinFixed;
-    const std::uint32_t margin = m_margin;
-    const std::int64_t u = std::int64_t(run.first) - m_x0;
-    const std::int64_t v = std::int64_t(y) - m_y0;
-    // The source coordinates in 32.32 plus one half plus the margin: a fraction within the
-    // margin of 0 (modulo 1) before the margin was added, which marks a value near a
-    // half-integer, is one of at most 2 × margin here. Any other value has the integer part of
-    // the rounded coordinate.
-    const std::int64_t offset = kHalf + margin;
-    std::int64_t fx = u * cosFixed - v * sinFixed + offset + (std::int64_t(m_x0) << kFracBits);
-    std::int64_t fy = u * sinFixed + v * cosFixed + offset + (std::int64_t(m_y0) << kFracBits);
-    for (int x = run.first; x < run.last; ++x, fx += cosFixed, fy += sinFixed) {
-        if (std::min(std::uint32_t(fx), std::uint32_t(fy)) <= 2 * margin) [[unlikely]] {
+    // In locals: the visitor's stores through byte pointers could otherwise alias members.
+    std::int64_t fx = walk.fx, fy = walk.fy;
+    const std::int64_t stepX = walk.stepX, stepY = walk.stepY;
+    const std::uint32_t limit = 2 * walk.margin;
+    for (int x = run.first; x < run.last; ++x, fx += stepX, fy += stepY) {
+        if (std::min(std::uint32_t(fx), std::uint32_t(fy)) <= limit) [[unlikely]] {
             const raster::Point p = map(x, y);
             visit(x, p.x, p.y);
         } else {
