@@ -38,7 +38,8 @@ void narrowSpan(double a, double k, double lo, double hi, int& first, int& last)
 
 #if defined(__x86_64__)
 // Pixels of a row eight at a time where the processor has AVX2: the walk's integer parts and
-// fractions in 32-bit lanes, one gather of the eight source words, packed to 24 bytes. Draws
+// fractions in 32-bit lanes, the eight source words loaded one by one (the processor's gather
+// instruction measured slower on large pictures), packed to 24 bytes. Draws
 // whole groups of `count` pixels from `d` on, leaving at least two pixels after the last group
 // (each group stores four bytes past its own), and stops before a group with a pixel near a
 // half-integer. Returns the pixels drawn. Every offset must fit in 32 bits.
@@ -76,8 +77,12 @@ __attribute__((target("avx2"))) int pivotGroupsAvx2(std::uint8_t* d, const std::
         if (_mm256_movemask_epi8(far) != -1) break;
         const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(iy, rowBytes),
                                                 _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)));
+        alignas(32) std::int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), offset);
+        std::uint32_t word[8];
+        for (int k = 0; k < 8; ++k) std::memcpy(&word[k], source + at[k], 4);
         const __m256i packed = _mm256_shuffle_epi8(
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(source), offset, 1), pack);
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word)), pack);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), _mm256_extracti128_si256(packed, 1));
         // The next group: a fraction that wrapped round carries one into the integer part.
@@ -175,18 +180,23 @@ void PivotFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int X0, i
         // the byte after the run (inside the bitmap's slack at the end) is put back.
         std::uint8_t* const after = row + std::ptrdiff_t(run.last) * kPixel;
         const std::uint8_t kept = *after;
-        PivotMapping::Run rest = run;
-#if defined(__x86_64__)
-        PivotMapping::FixedWalk walk;
-        if (groups && mapping.fixedWalk(y, run.first, walk)) {
-            rest.first += pivotGroupsAvx2(row + std::ptrdiff_t(run.first) * kPixel, source,
-                                          std::int32_t(stride), run.last - run.first, walk);
-        }
-#endif
-        mapping.forEachInRun(y, rest, [row, source, stride](int x, int sx, int sy) {
+        const auto visit = [row, source, stride](int x, int sx, int sy) {
             std::memcpy(row + std::ptrdiff_t(x) * kPixel,
                         source + sy * stride + std::ptrdiff_t(sx) * kPixel, 4);
-        });
+        };
+        PivotMapping::Run rest = run;
+#if defined(__x86_64__)
+        // Groups where they can; a group they stop at goes pixel by pixel, then groups again.
+        PivotMapping::FixedWalk walk;
+        while (groups && mapping.fixedWalk(y, rest.first, walk)) {
+            rest.first += pivotGroupsAvx2(row + std::ptrdiff_t(rest.first) * kPixel, source,
+                                          std::int32_t(stride), rest.last - rest.first, walk);
+            if (rest.last - rest.first < 10) break;
+            mapping.forEachInRun(y, {rest.first, rest.first + 8}, visit);
+            rest.first += 8;
+        }
+#endif
+        mapping.forEachInRun(y, rest, visit);
         *after = kept;
     }
 }
