@@ -39,10 +39,10 @@ void narrowSpan(double a, double k, double lo, double hi, int& first, int& last)
 #if defined(__x86_64__)
 // Pixels of a row eight at a time where the processor has AVX2: the walk's integer parts and
 // fractions in 32-bit lanes, the eight source words loaded one by one (the processor's gather
-// instruction measured slower on large pictures), packed to 24 bytes. Draws
-// whole groups of `count` pixels from `d` on, leaving at least two pixels after the last group
-// (each group stores four bytes past its own), and stops before a group with a pixel near a
-// half-integer. Returns the pixels drawn. Every offset must fit in 32 bits.
+// instruction measured slower on large pictures), packed to 24 bytes. Draws whole groups of
+// the `count` pixels from `d` on, leaving at least two pixels after the last group (each group
+// stores four bytes past its own), and stops before a group with a pixel near a half-integer.
+// Returns the pixels drawn. Every offset must fit in 32 bits.
 __attribute__((target("avx2"))) int pivotGroupsAvx2(std::uint8_t* d, const std::uint8_t* source,
                                                     std::int32_t stride, int count,
                                                     const PivotMapping::FixedWalk& walk) {
