@@ -165,7 +165,8 @@ void PivotFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int X0, i
 #endif
     for (int y = 0; y < std::max(height, oldHeight); ++y) {
         std::uint8_t* const row = screen.row(y);
-        const PivotMapping::Run run = y < height ? mapping.insideRun(y, width) : PivotMapping::Run{};
+        const PivotMapping::Run run =
+            y < height ? mapping.insideRun(y, width) : PivotMapping::Run{};
         if (y < oldHeight) {
             // The old view where the picture does not land: both sides of the run.
             const std::uint8_t* const old = oldView->row(y);

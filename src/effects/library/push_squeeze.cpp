@@ -75,9 +75,8 @@ void push(const PushStyle& style, raster::Bitmap& Work, const raster::Bitmap* ol
 }
 
 // By style number, from 128.
-constexpr PushStyle kPushStyles[] = {kPushRight,        kPushLeft, kPushSqueezeRight,
-                                     kPushSqueezeLeft,  kPushDown, kPushUp,
-                                     kPushSqueezeDown,  kPushSqueezeUp};
+constexpr PushStyle kPushStyles[] = {kPushRight, kPushLeft, kPushSqueezeRight, kPushSqueezeLeft,
+                                     kPushDown,  kPushUp,   kPushSqueezeDown,  kPushSqueezeUp};
 
 }  // namespace
 
