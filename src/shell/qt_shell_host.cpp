@@ -20,14 +20,14 @@ public:
     // Linux desktops have no system-wide "saver running" flag to set.
     void SetScreenSaverRunning(bool) override {}
     void GuardAgainstInterrupts(bool on) override { platform::IgnoreInterruptSignals(on); }
-    void MessageBox(const std::string& text) override {
+    void ShowMessage(const std::string& text) override {
         QString shown = platform::decodeText(text);
         shown.remove(QLatin1Char('\r'));
         QMessageBox::information(nullptr, QString(), shown, QMessageBox::Ok);
     }
-    std::unique_ptr<ForeignWindowWatch> WatchForeignWindow(
-        std::uint32_t window, std::function<void(int, int)> resized,
-        std::function<void()> gone) override {
+    std::unique_ptr<ForeignWindowWatch> WatchForeignWindow(std::uint32_t window,
+                                                           std::function<void(int, int)> resized,
+                                                           std::function<void()> gone) override {
         return std::make_unique<HostWatch>(window, std::move(resized), std::move(gone));
     }
     void ExitLoop(int code) override { QCoreApplication::exit(code); }

@@ -18,9 +18,9 @@ TRunVantuscreen::TRunVantuscreen(QWidget* Owner, bool PreviewMode, MusicControl*
     // Captions are drawn in the screen's own pixels, as large as the desktop's scale makes text.
     if (Owner)
         m_textRenderer->setPixelScale(Owner->devicePixelRatioF());
-    m_runner = std::make_unique<SlideshowRunner>(
-        qtTimers(), std::make_shared<picture::QtPictureDecoder>(), m_textRenderer.get(),
-        PreviewMode, music);
+    m_runner =
+        std::make_unique<SlideshowRunner>(qtTimers(), std::make_shared<picture::QtPictureDecoder>(),
+                                          m_textRenderer.get(), PreviewMode, music);
 
     // The control fills its owner's client area and follows its size.
     m_widget = new platform::ControlWidget(Owner);

@@ -48,7 +48,7 @@ public:
         trace.push_back(running ? "running" : "not running");
     }
     void GuardAgainstInterrupts(bool) override {}
-    void MessageBox(const std::string& text) override { trace.push_back("message " + text); }
+    void ShowMessage(const std::string& text) override { trace.push_back("message " + text); }
     std::unique_ptr<shell::ForeignWindowWatch> WatchForeignWindow(
         std::uint32_t window, std::function<void(int, int)> resized,
         std::function<void()> gone) override {

@@ -18,9 +18,9 @@ TEST(PreviewGeometryTest, TheClientAreaCoversTheHostAndReachesOverItsRightAndBot
         int frameWidth, frameHeight, hostWidth, hostHeight;
         PreviewBounds expected;
     } cases[] = {
-        {0, 0, 152, 112, {0, 0, 162, 122}},   // a child window has no frame
+        {0, 0, 152, 112, {0, 0, 162, 122}},  // a child window has no frame
         {8, 27, 152, 112, {-8, -27, 170, 149}},
-        {0, 0, 0, 0, {0, 0, 10, 10}},          // a host that could not be measured
+        {0, 0, 0, 0, {0, 0, 10, 10}},  // a host that could not be measured
     };
     for (const Case& c : cases) {
         const PreviewBounds b =

@@ -44,7 +44,7 @@ FullscreenSaver::FullscreenSaver(ShellHost& host, FullscreenWindow& window, Musi
     verifyPassword = [&host](std::uint32_t owner, bool changeCursor) {
         return VerifySaverPassword(owner, changeCursor, host);
     };
-    showExitMessage = [&host](const std::string& text) { host.MessageBox(text); };
+    showExitMessage = [&host](const std::string& text) { host.ShowMessage(text); };
     m_mouseTimer = host.makeTimer([this] { MouseTimerTimer(); });
     m_mouseTimer->setInterval(1000);
     m_mouseTimer->start();

@@ -74,7 +74,7 @@ public:
     ShellTimer& MouseTimer() { return *m_mouseTimer; }
 
     // The password check (VerifySaverPassword with the host's cursor unless replaced) and the
-    // exit message box (the host's MessageBox unless replaced).
+    // exit message box (the host's ShowMessage unless replaced).
     std::function<bool(std::uint32_t window, bool changeCursor)> verifyPassword;
     std::function<void(const std::string& text)> showExitMessage;
 

@@ -22,8 +22,14 @@ void SaverMusic::StartMusic() {
     m_playback->StartMusic(settings);
 }
 
-void SaverMusic::ClearPlaylist() { m_playback->ClearPlaylist(); }
-void SaverMusic::StopMusic() { m_playback->StopMusic(); }
-void SaverMusic::setMediaPlayerMp3(bool on) { m_playback->UseMediaPlayerForMp3 = on; }
+void SaverMusic::ClearPlaylist() {
+    m_playback->ClearPlaylist();
+}
+void SaverMusic::StopMusic() {
+    m_playback->StopMusic();
+}
+void SaverMusic::setMediaPlayerMp3(bool on) {
+    m_playback->UseMediaPlayerForMp3 = on;
+}
 
 }  // namespace shell

@@ -44,7 +44,7 @@ public:
     // While set, the ways of ending the process that bypass the password are shut.
     virtual void GuardAgainstInterrupts(bool on) = 0;
     // An information box with one OK button, waited for.
-    virtual void MessageBox(const std::string& text) = 0;
+    virtual void ShowMessage(const std::string& text) = 0;
     // Watches a foreign window (null when it cannot be watched).
     virtual std::unique_ptr<ForeignWindowWatch> WatchForeignWindow(
         std::uint32_t window, std::function<void(int width, int height)> resized,

@@ -320,7 +320,8 @@ void SlideshowRunner::StartTransition() {
             display.setStyle(0);
             display.setReverse(false);
         } else {
-            const std::string key = settings::StripChars(platform::fileNamePart(m_currentFile), "[]");
+            const std::string key =
+                settings::StripChars(platform::fileNamePart(m_currentFile), "[]");
             settings::TEffectSet enabled = SaverSetting.UseEffects;
             if (settings::SettingsFile) {
                 if (const std::optional<std::string> own =
