@@ -50,31 +50,34 @@ private:
     std::vector<std::string>& m_trace;
 };
 
-TEST(PreviewSaverTest, WithAHostItCoversItAndEndsTheProgramWhenTheHostGoes) {
+// A preview of host window `hostWindow` (0: none), created and shown.
+struct ShownPreview {
+    explicit ShownPreview(std::uint32_t hostWindow) : preview(host, window, hostWindow) {
+        preview.FormCreate();
+        preview.FormShow();
+    }
     std::vector<std::string> trace;
-    FakeHost host(trace);
-    FakePreviewWindow window(trace);
-    shell::PreviewSaver preview(host, window, 77);
-    preview.FormCreate();
-    ASSERT_TRUE(window.bounds);
-    EXPECT_EQ(window.bounds->width, 162);
-    EXPECT_EQ(window.bounds->height, 122);
-    preview.FormShow();
-    ASSERT_TRUE(host.watchedGone);
-    host.watchedGone();
+    FakeHost host{trace};
+    FakePreviewWindow window{trace};
+    shell::PreviewSaver preview;
+};
+
+TEST(PreviewSaverTest, WithAHostItCoversItAndEndsTheProgramWhenTheHostGoes) {
+    ShownPreview p(77);
+    ASSERT_TRUE(p.window.bounds);
+    EXPECT_EQ(p.window.bounds->width, 162);
+    EXPECT_EQ(p.window.bounds->height, 122);
+    ASSERT_TRUE(p.host.watchedGone);
+    p.host.watchedGone();
     // The show stops before the window goes, and the window before the program ends.
-    EXPECT_EQ(trace, (std::vector<std::string>{"watch 77", "show", "end show", "hide", "exit 0"}));
+    EXPECT_EQ(p.trace,
+              (std::vector<std::string>{"watch 77", "show", "end show", "hide", "exit 0"}));
 }
 
 TEST(PreviewSaverTest, WithoutAHostItStaysAnOrdinaryWindowAndWatchesNothing) {
-    std::vector<std::string> trace;
-    FakeHost host(trace);
-    FakePreviewWindow window(trace);
-    shell::PreviewSaver preview(host, window, 0);
-    preview.FormCreate();
-    preview.FormShow();
-    EXPECT_FALSE(window.bounds);
-    EXPECT_EQ(trace, (std::vector<std::string>{"show"}));
+    ShownPreview p(0);
+    EXPECT_FALSE(p.window.bounds);
+    EXPECT_EQ(p.trace, (std::vector<std::string>{"show"}));
 }
 
 }  // namespace
