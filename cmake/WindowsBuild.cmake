@@ -4,8 +4,12 @@ find_package(Threads REQUIRED)
 
 add_subdirectory(src/platform)
 add_subdirectory(src/raster)
+add_subdirectory(src/picture)
 add_subdirectory(src/effects)
+add_subdirectory(src/transition)
 add_subdirectory(src/settings)
+add_executable(imagesaver-frames tools/frames/main.cpp)
+target_link_libraries(imagesaver-frames PRIVATE isv_transition)
 
 option(IMAGESAVER_TESTS "Build the tests" ON)
 if(NOT IMAGESAVER_TESTS)

@@ -33,5 +33,27 @@ for program in "$build_dir"/bin/*_tests.exe; do
     echo "FAILED: $(basename "$program")"
   fi
 done
+# The same frames on both systems: every style's frames from the Windows build against the Linux
+# build's (build/, or the folder in LINUX_BUILD_DIR), when that one is built.
+linux_frames=${LINUX_BUILD_DIR:-build}/bin/imagesaver-frames
+if [ -x "$linux_frames" ]; then
+  echo "== imagesaver-frames.exe against the Linux build"
+  frames_dir=$(mktemp -d /tmp/imagesaver-frames.XXXXXX)
+  "$linux_frames" "$frames_dir/linux.bmp" >"$frames_dir/linux.txt"
+  wine "$build_dir/bin/imagesaver-frames.exe" "$(winepath -w "$frames_dir/windows.bmp")" |
+    tr -d '\r' >"$frames_dir/windows.txt"
+  if cmp -s "$frames_dir/linux.txt" "$frames_dir/windows.txt" &&
+    cmp -s "$frames_dir/linux.bmp" "$frames_dir/windows.bmp"; then
+    echo "$(wc -l <"$frames_dir/linux.txt") frames of all styles equal byte for byte"
+    passed=$((passed + 1))
+  else
+    diff "$frames_dir/linux.txt" "$frames_dir/windows.txt" | head -20 || true
+    echo "FAILED: the Windows frames differ from the Linux ones"
+    failed=$((failed + 1))
+  fi
+  rm -rf "$frames_dir"
+else
+  echo "== no Linux build at $linux_frames: frames not compared"
+fi
 echo "Windows test programs: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
