@@ -49,3 +49,11 @@ windows_test_suite(windows_platform SOURCES windows/platform_services_test.cpp
   LIBS isv_platform)
 add_executable(mutex_probe ${PROJECT_SOURCE_DIR}/tests/windows/mutex_probe.cpp)
 add_dependencies(windows_platform_tests mutex_probe)
+
+# The pictures decoded by WIC and GDI, for scripts/compare-windows-pictures.sh.
+add_executable(decode_pictures ${PROJECT_SOURCE_DIR}/tests/windows/decode_pictures.cpp)
+target_include_directories(decode_pictures PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(decode_pictures PRIVATE isv_picture)
+
+# Pictures through WIC and metafiles through GDI.
+windows_test_suite(windows_pictures SOURCES windows/wic_pictures_test.cpp LIBS isv_picture)

@@ -8,6 +8,7 @@
 #include "picture/jpeg/jpeg_decoder.h"
 #include "picture/picture_decoder.h"
 #include "picture/picture_error.h"
+#include "picture/win32/com_objects.h"
 
 // JPEG through the Windows Imaging Component. WIC under Wine reports no metadata, so the EXIF
 // orientation is read from the file's own APP1 segment. The picture is decoded at full size:
@@ -16,38 +17,8 @@
 namespace picture {
 namespace {
 
-// COM for this thread while a decode runs (pictures are decoded on worker threads too).
-class ComScope {
-public:
-    ComScope() : m_result(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(m_result))
-            ::CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    HRESULT m_result;
-};
-
-template <class T>
-class Com {
-public:
-    Com() = default;
-    ~Com() {
-        if (m_p)
-            m_p->Release();
-    }
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    T** out() { return &m_p; }
-    T* operator->() const { return m_p; }
-    T* get() const { return m_p; }
-
-private:
-    T* m_p = nullptr;
-};
+using win32::Com;
+using win32::ComScope;
 
 void check(HRESULT result, const char* what) {
     if (FAILED(result))
