@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/code_pages.h"
 #include "platform/environment.h"
@@ -11,6 +13,7 @@
 #include "platform/instance_lock.h"
 #include "platform/registry_store.h"
 #include "platform/shared_library.h"
+#include "platform/win32/gdi_text_renderer.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
@@ -227,6 +230,54 @@ TEST(WindowsEnvironmentTest, FoldersComeFromTheSystem) {
     EXPECT_TRUE(platform::folderExists(environment.programFilesFolder));
     EXPECT_TRUE(environment.programFilesFolder.ends_with("\\"));
     EXPECT_TRUE(environment.programPath.starts_with(environment.programLibraryFolder));
+}
+
+TEST(WindowsTextTest, GdiDrawsCaptionTextOntoOurBitmapWithinItsCell) {
+    platform::GdiTextRenderer renderer;
+    platform::FontSpec font{"MS Sans Serif", 12, 0x0000FF};  // red
+    const platform::TextExtent one = renderer.measureText(font, "Caption");
+    const platform::TextExtent two = renderer.measureText(font, "Caption Caption");
+    EXPECT_GT(one.width, 20);
+    EXPECT_GE(one.height, 14);
+    EXPECT_GT(two.width, one.width * 3 / 2);
+    font.sizePoints = 24;
+    EXPECT_GT(renderer.measureText(font, "Caption").height, one.height * 3 / 2);
+    // Text that is not UTF-8 is read in code page 1252: one character, as wide as its UTF-8 form.
+    EXPECT_EQ(renderer.measureText(font, "\xE9").width,
+              renderer.measureText(font, "\xC3\xA9").width);
+
+    constexpr int kWidth = 200, kHeight = 60;
+    std::vector<std::uint8_t> pixels(kWidth * kHeight * 3, 0xFF);
+    const platform::PixelTarget24 target{pixels.data(), kWidth, kHeight, kWidth * 3};
+    const platform::TextExtent cell = renderer.measureText(font, "Caption");
+    renderer.drawText(target, 10, 8, font, "Caption");
+    int inked = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint8_t* p = &pixels[(y * kWidth + x) * 3];
+            const bool white = p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF;
+            if (white)
+                continue;
+            const bool inCell = x >= 10 - cell.height / 2 && x < 10 + cell.width + cell.height &&
+                                y >= 8 && y < 8 + cell.height;
+            ++(inCell ? inked : outside);
+            // Red text on white: blue and green never exceed red.
+            EXPECT_GE(p[2], p[1]);
+        }
+    EXPECT_GT(inked, 50);
+    EXPECT_EQ(outside, 0);
+    // Text running off the bitmap is cut, never written outside it.
+    renderer.drawText(target, kWidth - 10, kHeight - 5, font, "Caption");
+    renderer.drawText(target, -500, -500, font, "Caption");
+    if (const char* dump = std::getenv("IMAGESAVER_TEXT_DUMP")) {
+        std::string bmp = "BM";
+        auto put32 = [&](std::uint32_t v) { bmp.append(reinterpret_cast<const char*>(&v), 4); };
+        put32(54 + pixels.size()), put32(0), put32(54), put32(40), put32(kWidth);
+        put32(std::uint32_t(-kHeight)), put32(1 | 24 << 16);
+        for (int i = 0; i < 6; ++i) put32(0);
+        bmp.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
+        platform::replaceFile(dump, bmp);
+    }
 }
 
 }  // namespace
