@@ -57,3 +57,7 @@ target_link_libraries(decode_pictures PRIVATE isv_picture)
 
 # Pictures through WIC and metafiles through GDI.
 windows_test_suite(windows_pictures SOURCES windows/wic_pictures_test.cpp LIBS isv_picture)
+
+# The settings tests that need no POSIX calls and no registry stand-in files.
+windows_test_suite(settings SOURCES settings/setting_values_test.cpp settings/saver_fixture.cpp
+  LIBS isv_settings)
