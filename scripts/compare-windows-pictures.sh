@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 linux=${LINUX_BUILD_DIR:-build}/bin/decode_pictures
 windows=${BUILD_DIR:-build-win}/bin/decode_pictures.exe
 work=$(mktemp -d /tmp/imagesaver-pictures.XXXXXX)
-export WINEDEBUG=-all
-trap 'rm -rf "$work"' EXIT
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$work/prefix"
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+wineboot -i >/dev/null 2>&1
 mkdir -p "$work/files" "$work/linux" "$work/windows"
 
 # Raster samples of a picture with gradients, edges and a transparent part.

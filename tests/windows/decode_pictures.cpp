@@ -5,6 +5,7 @@
 //                                        "WIDTH HEIGHT\n", then the rows as BGRA bytes
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -138,6 +139,8 @@ int main(int argc, char** argv) {
     }
 #ifndef _WIN32
     // Text in metafiles is drawn only with a GUI application; no screen is needed.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
 #endif
     int failures = 0;

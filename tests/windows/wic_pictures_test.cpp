@@ -188,7 +188,11 @@ TEST(WicPicturesTest, MetafilesPlayedByGdiAtTheirOwnSize) {
                           .setWindowOrg(0, 0).setWindowExt(2880, 1440).createBrush(0, red)
                           .selectObject(0).createPen(5, 0, 0).selectObject(1)
                           .rectangle(0, 0, 1440, 1440).finish();
-    for (const Bytes* file : {&emf, &wmf}) {
+    // Without its own window: played at its placeable bounds.
+    const Bytes bare = WmfWriter::placeable(0, 0, 2880, 1440, 1440).createBrush(0, red)
+                           .selectObject(0).createPen(5, 0, 0).selectObject(1)
+                           .rectangle(0, 0, 1440, 1440).finish();
+    for (const Bytes* file : {&emf, &wmf, &bare}) {
         picture::WicPictureDecoder decoder;
         picture::PixelBlock block;
         ASSERT_TRUE(decoder.decodeMetafile(*file, 0xFFFFFF, block));

@@ -87,9 +87,13 @@ int pixels(double value) {
     return int(std::lround(value));
 }
 
-// An enhanced metafile of the file and the picture size it is played at.
+// The metafile of the file and the picture size it is played at. A WMF is played by
+// PlayMetaFile with the window set first to its placeable bounds (or its own first window
+// extent), as programs that show placeable files do; its own records may set it again.
 struct PlayableMetafile {
     HENHMETAFILE emf = nullptr;
+    HMETAFILE wmf = nullptr;
+    RECT window{};  // a WMF's logical bounds
     int width = 0;
     int height = 0;
 };
@@ -115,8 +119,9 @@ PlayableMetafile wmfOf(std::span<const std::uint8_t> file) {
         const int units = file[14] | file[15] << 8;
         if (units == 0)
             return m;
-        width = std::abs(s16(file, 10) - s16(file, 6)) * kPictureDpi / units;
-        height = std::abs(s16(file, 12) - s16(file, 8)) * kPictureDpi / units;
+        m.window = {s16(file, 6), s16(file, 8), s16(file, 10), s16(file, 12)};
+        width = std::abs(m.window.right - m.window.left) * kPictureDpi / units;
+        height = std::abs(m.window.bottom - m.window.top) * kPictureDpi / units;
         start = 22;
     } else {
         // The first window extent of the records.
@@ -133,16 +138,30 @@ PlayableMetafile wmfOf(std::span<const std::uint8_t> file) {
             }
             at += std::size_t(words) * 2;
         }
+        m.window = {0, 0, LONG(width), LONG(height)};
     }
     if (file.size() < start + 18)
         return m;
     m.width = pixels(width);
     m.height = pixels(height);
-    METAFILEPICT picture{MM_ANISOTROPIC, LONG(std::lround(width * 2540 / kPictureDpi)),
-                         LONG(std::lround(height * 2540 / kPictureDpi)), nullptr};
-    m.emf = ::SetWinMetaFileBits(UINT(file.size() - start), file.data() + start, nullptr,
-                                 &picture);
+    m.wmf = ::SetMetaFileBitsEx(UINT(file.size() - start), file.data() + start);
     return m;
+}
+
+bool play(HDC dc, const PlayableMetafile& m) {
+    if (m.emf) {
+        const RECT area{0, 0, m.width, m.height};
+        return ::PlayEnhMetaFile(dc, m.emf, &area) != FALSE;
+    }
+    const int saved = ::SaveDC(dc);
+    ::SetMapMode(dc, MM_ANISOTROPIC);
+    ::SetWindowOrgEx(dc, m.window.left, m.window.top, nullptr);
+    ::SetWindowExtEx(dc, m.window.right - m.window.left, m.window.bottom - m.window.top, nullptr);
+    ::SetViewportOrgEx(dc, 0, 0, nullptr);
+    ::SetViewportExtEx(dc, m.width, m.height, nullptr);
+    const bool played = ::PlayMetaFile(dc, m.wmf) != FALSE;
+    ::RestoreDC(dc, saved);
+    return played;
 }
 
 }  // namespace
@@ -195,7 +214,7 @@ bool WicPictureDecoder::decodeMetafile(std::span<const std::uint8_t> file,
     if (file.size() < 18 || file.size() > 0xFFFFFFFFu)
         return false;
     PlayableMetafile m = u32(file, 0) == 1 ? emfOf(file) : wmfOf(file);
-    if (!m.emf)
+    if (!m.emf && !m.wmf)
         return false;
     const bool sized = m.width > 0 && m.height > 0 &&
                        std::int64_t(m.width) * m.height <= kMaxPicturePixels;
@@ -216,7 +235,7 @@ bool WicPictureDecoder::decodeMetafile(std::span<const std::uint8_t> file,
         const RECT area{0, 0, m.width, m.height};
         ::FillRect(dc, &area, fill);
         ::DeleteObject(fill);
-        played = ::PlayEnhMetaFile(dc, m.emf, &area) != FALSE;
+        played = play(dc, m);
         ::GdiFlush();
         if (played) {
             auto words = std::make_shared<std::vector<std::uint32_t>>(
@@ -232,7 +251,10 @@ bool WicPictureDecoder::decodeMetafile(std::span<const std::uint8_t> file,
         ::DeleteObject(dib);
     if (dc)
         ::DeleteDC(dc);
-    ::DeleteEnhMetaFile(m.emf);
+    if (m.emf)
+        ::DeleteEnhMetaFile(m.emf);
+    if (m.wmf)
+        ::DeleteMetaFile(m.wmf);
     return played;
 }
 
