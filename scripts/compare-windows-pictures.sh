@@ -20,13 +20,15 @@ convert -size 96x64 gradient:red-blue \( -size 96x64 pattern:checkerboard \) \
 convert "$src" -quality 90 "$work/files/photo.jpg"
 convert "$src" -quality 75 -sampling-factor 2x2 "$work/files/photo-420.jpg"
 convert "$src" -alpha set -fill none -draw 'color 0,0 floodfill' -channel A -fx 'j<16?0:1' \
-  "$work/files/alpha.png"
+  "$work/files/alpha-16bit.png"
+convert "$work/files/alpha-16bit.png" -depth 8 PNG32:"$work/files/alpha-8bit.png"
 convert "$src" -colors 32 "$work/files/indexed.gif"
 convert "$src" -colors 16 -transparent '#000000' "$work/files/transparent.gif"
 convert "$src" -type TrueColor BMP3:"$work/files/truecolor.bmp"
 convert "$src" -colors 200 -type Palette BMP3:"$work/files/palette.bmp"
 convert "$src" -define icon:auto-resize=48,32,16 "$work/files/icon.ico"
 "$linux" --metafiles "$work/files"
+cp tests/fixtures/metafiles/* "$work/files/"
 
 files=("$work"/files/*)
 "$linux" "$work/linux" "${files[@]}" >/dev/null || true
