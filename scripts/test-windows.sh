@@ -15,7 +15,8 @@ cleanup() {
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
-wineboot -i >/dev/null 2>&1
+# Bounded, like every Wine call below, so that a hung Wine fails the run instead of stalling it.
+timeout 300 wineboot -i >/dev/null 2>&1
 # The registry values the tests read, as a user would have them.
 for reg in tests/windows/*.reg; do
   [ -e "$reg" ] || continue
@@ -26,7 +27,7 @@ passed=0
 failed=0
 for program in "$build_dir"/bin/*_tests.exe; do
   echo "== $(basename "$program")"
-  if wine "$program" --gtest_brief=1 2>&1 | tr -d '\r'; then
+  if timeout 600 wine "$program" --gtest_brief=1 2>&1 | tr -d '\r'; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
@@ -40,7 +41,8 @@ if [ -x "$linux_frames" ]; then
   echo "== imagesaver-frames.exe against the Linux build"
   frames_dir=$(mktemp -d /tmp/imagesaver-frames.XXXXXX)
   "$linux_frames" "$frames_dir/linux.bmp" >"$frames_dir/linux.txt"
-  wine "$build_dir/bin/imagesaver-frames.exe" "$(winepath -w "$frames_dir/windows.bmp")" |
+  timeout 600 wine "$build_dir/bin/imagesaver-frames.exe" \
+    "$(winepath -w "$frames_dir/windows.bmp")" |
     tr -d '\r' >"$frames_dir/windows.txt"
   if cmp -s "$frames_dir/linux.txt" "$frames_dir/windows.txt" &&
     cmp -s "$frames_dir/linux.bmp" "$frames_dir/windows.bmp"; then
