@@ -20,8 +20,9 @@ timeout 300 wineboot -i >/dev/null 2>&1
 # The registry values the tests read, as a user would have them.
 for reg in tests/windows/*.reg; do
   [ -e "$reg" ] || continue
-  wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1
+  timeout 120 wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1
 done
+export IMAGESAVER_REGISTRY_IMPORTED=1
 
 passed=0
 failed=0

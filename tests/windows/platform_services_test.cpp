@@ -123,6 +123,26 @@ TEST(WindowsRegistryTest, StoreReadsTheRealRegistryAndRegQuerySeesWhatWasWritten
     EXPECT_NE(query.output.find("0x1e"), std::string::npos) << query.output;
 }
 
+// scripts/test-windows.sh imports tests/windows/imported.reg with regedit and says so in
+// IMAGESAVER_REGISTRY_IMPORTED; run by hand without it, there is nothing to read.
+TEST(WindowsRegistryTest, ValuesImportedByRegeditAreReadFromTheLocalMachine) {
+    if (!std::getenv("IMAGESAVER_REGISTRY_IMPORTED"))
+        GTEST_SKIP() << "tests/windows/imported.reg not imported";
+    const platform::RegistryStore store =
+        platform::RegistryStore::open(platform::RegistryRoot::LocalMachine);
+    const std::string key = "Software\\Vantuware\\Imported Saver";
+    ASSERT_TRUE(store.keyExists(key));
+    const platform::RegistryValue* folder = store.value(key, "");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->type, platform::RegistryValue::Type::String);
+    EXPECT_EQ(folder->text, "C:\\Saver Data\\Pictures");
+    const platform::RegistryValue* count = store.value(key, "Count");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->dword, 7u);
+    EXPECT_FALSE(platform::RegistryStore::open(platform::RegistryRoot::CurrentUser)
+                     .keyExists(key));
+}
+
 TEST(WindowsInstanceLockTest, SecondProcessSeesTheNamedMutexUntilItIsReleased) {
     const std::string probe = "\"" + programFolder() + "mutex_probe.exe\" ";
     const std::string name = "vantuwarescreensaverimage";
