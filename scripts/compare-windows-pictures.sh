@@ -19,6 +19,7 @@ convert -size 96x64 gradient:red-blue \( -size 96x64 pattern:checkerboard \) \
   -compose multiply -composite -fill '#20c040' -draw 'circle 60,30 60,50' "$src"
 convert "$src" -quality 90 "$work/files/photo.jpg"
 convert "$src" -quality 75 -sampling-factor 2x2 "$work/files/photo-420.jpg"
+convert "$src" -colorspace CMYK -quality 95 "$work/files/cmyk.jpg"
 convert "$src" -alpha set -fill none -draw 'color 0,0 floodfill' -channel A -fx 'j<16?0:1' \
   "$work/files/alpha-16bit.png"
 convert "$work/files/alpha-16bit.png" -depth 8 PNG32:"$work/files/alpha-8bit.png"
