@@ -2,7 +2,8 @@
 # Installs every Debian package the project needs to build, run and test. With "host" also
 # what the host tests (tests/host/run.sh) need: the screensaver hosts (XScreenSaver,
 # xsecurelock, MATE's screensaver with a window manager and D-Bus), sway with XWayland,
-# swayidle, grim and wtype for the Wayland recipe, and lintian for the package.
+# swayidle, grim and wtype for the Wayland recipe, and lintian for the package. With "windows"
+# also the mingw-w64 cross compiler (POSIX threads) and Wine, for the Windows build and its tests.
 # Idempotent: packages already present are not touched, and the package lists
 # are refreshed only when something is missing.
 set -euo pipefail
@@ -28,6 +29,10 @@ packages=(
 if [ "${1:-}" = host ]; then
   packages+=(xscreensaver xsecurelock mate-screensaver openbox dbus dbus-x11 sway swayidle grim
     wtype xwayland lintian)
+fi
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+    wine wine64 googletest)
 fi
 
 missing=()

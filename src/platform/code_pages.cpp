@@ -1,14 +1,10 @@
 #include "platform/code_pages.h"
 
-#include <iconv.h>
-#include <uchardet/uchardet.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <memory>
 
 #include "platform/ascii_case.h"
+#include "platform/code_page_conversion.h"
 
 namespace platform {
 namespace {
@@ -37,53 +33,6 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
-
-// An iconv descriptor closed on every path out.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : m_cd(::iconv_open(to, from)) {}
-    ~Converter() {
-        if (valid())
-            ::iconv_close(m_cd);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool valid() const { return m_cd != iconv_t(-1); }
-    iconv_t get() const { return m_cd; }
-
-private:
-    iconv_t m_cd;
-};
-
-// `bytes` from one iconv encoding into another; nothing when a sequence is invalid, incomplete
-// or has no equivalent.
-std::optional<std::string> convert(const char* to, const char* from, std::string_view bytes) {
-    Converter converter(to, from);
-    if (!converter.valid())
-        return std::nullopt;
-    std::string out(bytes.size() * 2 + 8, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    while (inLeft > 0) {
-        const std::size_t done = ::iconv(converter.get(), &in, &inLeft, &outPtr, &outLeft);
-        if (done != std::size_t(-1)) {
-            // glibc counts characters it replaced instead of refusing them: no exact match.
-            if (done > 0)
-                return std::nullopt;
-            continue;
-        }
-        if (errno != E2BIG)
-            return std::nullopt;  // EILSEQ or an incomplete last character
-        const std::size_t used = std::size_t(outPtr - out.data());
-        out.resize(out.size() * 2);
-        outPtr = out.data() + used;
-        outLeft = out.size() - used;
-    }
-    out.resize(std::size_t(outPtr - out.data()));
-    return out;
-}
 
 struct CodePageInfo {
     int number;
@@ -210,7 +159,7 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 std::optional<std::string> gbkToUtf8(std::string_view bytes) {
-    return convert("UTF-8", "GBK", bytes);
+    return charsetToUtf8(bytes, 936, "GBK");
 }
 
 std::string cp1252ToUtf8(std::string_view bytes) {
@@ -285,7 +234,7 @@ std::optional<std::string> codePageToUtf8(std::string_view bytes, int codePage) 
     const CodePageInfo* info = codePageInfo(codePage);
     if (!info)
         return std::nullopt;
-    return convert("UTF-8", info->iconvName, bytes);
+    return charsetToUtf8(bytes, info->number, info->iconvName);
 }
 
 std::optional<std::string> utf8ToCodePage(std::string_view utf8, int codePage) {
@@ -296,7 +245,7 @@ std::optional<std::string> utf8ToCodePage(std::string_view utf8, int codePage) {
     const CodePageInfo* info = codePageInfo(codePage);
     if (!info || !isValidUtf8(utf8))
         return std::nullopt;
-    return convert(info->iconvName, "UTF-8", utf8);
+    return utf8ToCharset(utf8, info->number, info->iconvName);
 }
 
 std::optional<int> codePageNamed(std::string_view name) {
@@ -329,18 +278,6 @@ std::string codePageTitle(int codePage) {
     if (!info)
         return std::to_string(codePage);
     return std::to_string(codePage) + " (" + info->script + ")";
-}
-
-std::string detectCharset(std::string_view bytes) {
-    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
-        uchardet_new(), &uchardet_delete);
-    if (!detector)
-        return {};
-    if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0)
-        return {};
-    uchardet_data_end(detector.get());
-    const char* charset = uchardet_get_charset(detector.get());
-    return charset ? std::string(charset) : std::string();
 }
 
 }  // namespace platform

@@ -84,7 +84,11 @@ public:
     std::int64_t readInto(std::string& out, std::size_t count);
 
 private:
+#ifdef _WIN32
+    void* m_handle = nullptr;  // the open file's handle
+#else
     int m_fd = -1;
+#endif
     BoundedFileContents::Status m_status = BoundedFileContents::Status::Missing;
     FileStamp m_stamp;
 };

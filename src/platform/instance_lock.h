@@ -30,7 +30,11 @@ public:
     // Takes the lock `name`. `folder` replaces the user's private folder (tests); it must pass
     // the same checks.
     Result acquire(const std::string& name, const std::string& folder = {});
+#ifdef _WIN32
+    bool held() const { return m_mutex != nullptr; }
+#else
     bool held() const { return m_fd >= 0; }
+#endif
 
     // The folder the lock file goes in when no folder is given: the runtime folder when it is
     // set, else the private folder in /tmp.
@@ -39,7 +43,11 @@ public:
     static std::string fallbackFolder(const std::string& name);
 
 private:
+#ifdef _WIN32
+    void* m_mutex = nullptr;  // the named mutex's handle
+#else
     int m_fd = -1;
+#endif
 };
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
-#include "platform/environment.h"
 #include "platform/file_system.h"
 
 namespace platform {
@@ -183,13 +182,6 @@ RegistryStore RegistryStore::fromFile(const std::string& path, RegistryRoot root
     if (file.status != FileContents::Status::Read)
         return {};
     return fromText(file.bytes, root);
-}
-
-RegistryStore RegistryStore::open(RegistryRoot root) {
-    const Environment& environment = processEnvironment();
-    return fromFile(root == RegistryRoot::LocalMachine ? environment.localMachineRegistry
-                                                       : environment.currentUserRegistry,
-                    root);
 }
 
 bool RegistryStore::keyExists(std::string_view keyPath) const {

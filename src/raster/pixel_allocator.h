@@ -1,6 +1,10 @@
 #pragma once
 
+#ifdef _WIN32
+#include <malloc.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <cstddef>
 #include <cstdlib>
@@ -25,16 +29,26 @@ struct PixelAllocator {
         const std::size_t bytes = n * sizeof(T);
         if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
         const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+#ifdef _WIN32
+        // Windows has no aligned_alloc, and large pages need a privilege: aligned only.
+        void* p = _aligned_malloc(rounded, kHugePage);
+        if (!p) throw std::bad_alloc();
+#else
         void* p = std::aligned_alloc(kHugePage, rounded);
         if (!p) throw std::bad_alloc();
         madvise(p, rounded, MADV_HUGEPAGE);
+#endif
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t n) {
         if (n * sizeof(T) < kHugePage) {
             ::operator delete(p);
         } else {
+#ifdef _WIN32
+            _aligned_free(p);
+#else
             std::free(p);
+#endif
         }
     }
     // Growth leaves new elements uninitialised (no zeroing pass over a buffer that is about to

@@ -1,7 +1,11 @@
 #include "transition/animate_thread.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <thread>
@@ -18,6 +22,18 @@ struct HandOverScope {
     bool& flag;
 };
 
+#ifdef _WIN32
+void applyPriority(TAnimateThread::Priority priority) {
+    int level = THREAD_PRIORITY_NORMAL;
+    switch (priority) {
+        case TAnimateThread::Priority::Idle: level = THREAD_PRIORITY_IDLE; break;
+        case TAnimateThread::Priority::Lowest: level = THREAD_PRIORITY_LOWEST; break;
+        case TAnimateThread::Priority::Lower: level = THREAD_PRIORITY_BELOW_NORMAL; break;
+        default: return;
+    }
+    ::SetThreadPriority(::GetCurrentThread(), level);
+}
+#else
 // Ordinary Linux threads are ordered by their nice value, which can be set per thread. Lower
 // priorities are honoured; higher ones need rights a screensaver does not have and stay normal.
 void applyPriority(TAnimateThread::Priority priority) {
@@ -30,6 +46,7 @@ void applyPriority(TAnimateThread::Priority priority) {
     }
     setpriority(PRIO_PROCESS, id_t(gettid()), nice);
 }
+#endif
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 #include "settings/saver_fixture.h"
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <process.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -18,9 +21,20 @@ namespace settings_test {
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
+#ifdef _WIN32
+    // No mkdtemp: a name of this process and a counter, made only when it is new.
+    static int counter = 0;
+    std::string pattern;
+    do {
+        pattern = (fs::temp_directory_path() / ("settings-test-" + std::to_string(::_getpid()) +
+                                                "-" + std::to_string(counter++)))
+                      .string();
+    } while (!fs::create_directory(pattern));
+#else
     std::string pattern = (fs::temp_directory_path() / "settings-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
+#endif
     m_path = pattern + "/";
 }
 
@@ -60,7 +74,7 @@ std::vector<std::string> TempFolder::tree() const {
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(m_path, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        paths.push_back(it->path().lexically_relative(m_path).string());
+        paths.push_back(it->path().lexically_relative(m_path).generic_string());
     }
     std::sort(paths.begin(), paths.end());
     return paths;

@@ -184,27 +184,6 @@ int ceilDiv(int value, int divisor) {
 
 }  // namespace
 
-int jpegScaleDenominator(raster::Size full, raster::Size goal) {
-    if (goal.isEmpty())
-        return 1;
-    for (int d : {8, 4, 2}) {
-        if (ceilDiv(full.width, d) >= goal.width && ceilDiv(full.height, d) >= goal.height) {
-            return d;
-        }
-    }
-    return 1;
-}
-
-JpegDecodeResult decodeJpegFile(const std::string& fileName, const JpegScaleGoal& goal,
-                                raster::Bitmap& bitmap) {
-    const PictureBytes file = readPictureFile(fileName, FileKind::Jpeg);
-    if (file.status != PictureBytes::Status::Read)
-        throw PictureError("cannot read " + fileName);
-    return decodeJpegBytes(
-        {reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()}, goal,
-        bitmap);
-}
-
 JpegDecodeResult decodeJpegBytes(std::span<const std::uint8_t> file, const JpegScaleGoal& goal,
                                  raster::Bitmap& bitmap, const std::atomic<bool>* cancel) {
     if (file.empty())
@@ -250,10 +229,6 @@ JpegDecodeResult decodeJpegBytes(std::span<const std::uint8_t> file, const JpegS
         bitmap = std::move(upright);
     }
     return result;
-}
-
-void LoadJpegToBitmap(raster::Bitmap& Bitmap, const std::string& FileName) {
-    decodeJpegFile(FileName, {}, Bitmap);
 }
 
 }  // namespace picture
