@@ -61,3 +61,8 @@ windows_test_suite(windows_pictures SOURCES windows/wic_pictures_test.cpp LIBS i
 # The settings tests that need no POSIX calls and no registry stand-in files.
 windows_test_suite(settings SOURCES settings/setting_values_test.cpp settings/saver_fixture.cpp
   LIBS isv_settings)
+
+# The transition control's tests that need no Qt: every style's frames, its life cycle and its
+# painting.
+windows_test_suite(transition SOURCES transition/all_styles_test.cpp transition/lifecycle_test.cpp
+  transition/painting_test.cpp LIBS isv_transition)
