@@ -1,6 +1,7 @@
-// The music end to end in a real Qt event loop: real players, real timers, real files. Two tests
-// start a PulseAudio server of their own with a null sink, to record what plays or to take the
-// device away; they are skipped when PulseAudio is not installed.
+// The music end to end in a real Qt event loop: real players, real timers, real files. Some tests
+// start a sound server of their own (PulseAudio, or PipeWire with its PulseAudio server) with a
+// null sink, to record what plays, to read what the mixer shows or to take the server away;
+// they are skipped when the server is not installed.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "music/music_playback.h"
 #include "music/qt/qt_media_player.h"
 #include "music/qt/qt_poll_timer.h"
+#include "music/sound_identity.h"
 #include "music_support.h"
 
 namespace {
@@ -233,11 +235,10 @@ TEST_F(MusicQtTest, ThroughARealSoundServerTheTonesPlayInOrder) {
     EXPECT_EQ(toneSequence(samples, {440, 660, 880}), (std::vector<double>{440, 660, 880}));
 }
 
-// The sound server killed while a track plays: the device is gone in the middle of the track.
-// The music ends, and the event loop, which carries the show, never stalls. The rest of the list
-// may play silently to its end, or a track may fail to open on the missing device, which stops
-// the music at that track; either way nothing plays from then on.
-TEST_F(MusicQtTest, TheSoundDeviceGoneInTheMiddleOfATrackEndsTheMusic) {
+// The sound server killed while a track plays, for good: the device is gone in the middle of the
+// track. The player waits for a server at that track (no later track starts), the event loop,
+// which carries the show, never stalls, and stopping ends the wait.
+TEST_F(MusicQtTest, TheSoundServerGoneForGoodLeavesTheMusicWaitingAtItsTrack) {
     struct Case {
         const char* name;
         std::string track;
@@ -259,7 +260,7 @@ TEST_F(MusicQtTest, TheSoundDeviceGoneInTheMiddleOfATrackEndsTheMusic) {
         ASSERT_NE(music->MusicSet().TrackIndex, -1);
         server.kill();
 
-        // The show's own timer: the longest gap between its ticks while the music ends.
+        // The show's own timer: the longest gap between its ticks while the music waits.
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0, longestGap = 0;
@@ -269,9 +270,190 @@ TEST_F(MusicQtTest, TheSoundDeviceGoneInTheMiddleOfATrackEndsTheMusic) {
             last = clock.elapsed();
         });
         show.start(20);
-        EXPECT_TRUE(waitForLastingSilence(*music, 20000)) << "the music did not end";
+        QTest::qWait(5000);
+        EXPECT_EQ(music->MusicSet().CurrentTrack, c.track) << "a later track started";
         EXPECT_LT(longestGap, 1000) << "the event loop stalled";
+        music->ClearPlaylist();
         music->StopMusic();
+        EXPECT_TRUE(waitForLastingSilence(*music, 5000)) << "the wait did not end";
+    }
+}
+
+// A PipeWire of the test's own, as Debian's desktops run it: the daemon, its session manager
+// and its PulseAudio server, headless, on a session bus of their own, with one null sink
+// (declared in the daemon's configuration, so that it comes back with a restarted daemon).
+// The test process plays to it through PULSE_SERVER.
+class PrivatePipeWire {
+public:
+    explicit PrivatePipeWire(const std::string& folder) : m_folder(folder) {
+        for (const char* tool : {"pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon",
+                                 "pactl", "parecord"}) {
+            if (!haveTool(tool)) return;
+        }
+        const std::string config = folder + "/config/pipewire/pipewire.conf.d";
+        std::filesystem::create_directories(config);
+        std::ofstream(config + "/null-sink.conf")
+            << "context.objects = [ { factory = adapter args = { factory.name = "
+               "support.null-audio-sink node.name = test_sink media.class = Audio/Sink "
+               "audio.rate = 44100 audio.channels = 2 audio.position = [ FL FR ] } } ]\n";
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder));
+        m_env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder + "/config"));
+        m_env.insert("HOME", QString::fromStdString(folder));
+        m_env.remove("PULSE_SERVER");
+        m_bus.setProcessEnvironment(m_env);
+        m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
+                                    QString::fromStdString("--address=unix:path=" + folder +
+                                                           "/bus")});
+        if (!m_bus.waitForStarted(5000)) return;
+        m_env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + folder +
+                                                                         "/bus"));
+        m_up = start();
+        if (m_up) setenv("PULSE_SERVER", socket().c_str(), 1);
+    }
+    ~PrivatePipeWire() {
+        unsetenv("PULSE_SERVER");
+        stop();
+        m_bus.kill();
+        m_bus.waitForFinished(5000);
+    }
+    bool up() const { return m_up; }
+    std::string socket() const { return "unix:" + m_folder + "/pulse/native"; }
+    // What `pactl` says, as the test's client of this server.
+    std::string pactl(const std::string& arguments) const {
+        QProcess p;
+        QProcessEnvironment env = m_env;
+        env.insert("PULSE_SERVER", QString::fromStdString(socket()));
+        p.setProcessEnvironment(env);
+        p.start("sh", {"-c", QString::fromStdString("pactl " + arguments)});
+        p.waitForFinished(5000);
+        return p.exitCode() == 0 ? p.readAllStandardOutput().toStdString() : std::string();
+    }
+    // All three ended at once, as a crash or `systemctl --user restart pipewire` does.
+    void stop() {
+        for (QProcess* p : {&m_pulse, &m_session, &m_daemon}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+    // Started again; true once its PulseAudio server answers with the null sink as default.
+    bool start() {
+        for (auto [process, program] : {std::pair{&m_daemon, "pipewire"},
+                                        std::pair{&m_session, "wireplumber"},
+                                        std::pair{&m_pulse, "pipewire-pulse"}}) {
+            process->setProcessEnvironment(m_env);
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process->setStandardOutputFile(QProcess::nullDevice());
+            process->start(program, {});
+            if (!process->waitForStarted(5000)) return false;
+        }
+        return QTest::qWaitFor(
+            [&] { return pactl("info").find("Default Sink: test_sink") != std::string::npos; },
+            10000);
+    }
+
+private:
+    std::string m_folder;
+    QProcessEnvironment m_env;
+    QProcess m_bus, m_daemon, m_session, m_pulse;
+    bool m_up = false;
+};
+
+// Records the null sink's monitor until stopped; the samples then.
+class MonitorRecording {
+public:
+    MonitorRecording(const std::string& path) : m_path(path) {
+        m_recorder.start("parecord", {"-d", "test_sink.monitor", "--rate=44100", "--channels=2",
+                                      "--format=s16le", "--file-format=wav",
+                                      "--latency-msec=20", QString::fromStdString(path)});
+        m_recorder.waitForStarted(5000);
+        QTest::qWait(300);
+    }
+    std::vector<std::int16_t> stop() {
+        ::kill(pid_t(m_recorder.processId()), SIGINT);
+        m_recorder.waitForFinished(5000);
+        return readWavSamples(m_path);
+    }
+
+private:
+    std::string m_path;
+    QProcess m_recorder;
+};
+
+// The mixer's view of what plays: the property lines of `pactl list sink-inputs`.
+bool showsProperty(const std::string& sinkInputs, const std::string& key,
+                   const std::string& value) {
+    return sinkInputs.find(key + " = \"" + value + "\"") != std::string::npos;
+}
+
+// What imagesaver-doctor says of a saver made of a folder holding `track`.
+std::string doctorReport(const std::string& track) {
+    const std::filesystem::path folder = std::filesystem::path(track).parent_path() / "saver";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(track, folder / std::filesystem::path(track).filename());
+    const std::string bin = IMAGESAVER_BIN_DIR;
+    const std::string out = (folder / "report.txt").string();
+    const std::string isolated = "XDG_CONFIG_DIRS='" + folder.string() + "/etc' XDG_CONFIG_HOME='" +
+                                 folder.string() + "/home' QT_QPA_PLATFORM=offscreen ";
+    run("'" + bin + "/imagesaver-make' Tunes '" + folder.string() + "'");
+    const std::string doctor = isolated + "'" + bin + "/imagesaver-doctor' '" + folder.string() +
+                               "/Tunes' >'" + out + "' 2>&1";
+    EXPECT_NE(std::system(doctor.c_str()), -1);
+    std::ifstream in(out);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Through a real PipeWire: each player's stream shows the saver's name, the role "music" and the
+// track's title; the server restarted in the middle of a track (gone for 4.5 s) leaves the
+// music waiting, and it goes on, that track and the next, once the server is back.
+TEST_F(MusicQtTest, OnPipeWireTheMusicIsNamedAndOutlivesARestartOfTheServer) {
+    struct Case {
+        const char* name;
+        std::string track;
+        double tone;
+    } cases[] = {{"decoder library", tone("Morning Song.mp3", 440, 6.0), 440},
+                 {"media player", tone("Evening Song.ogg", 660, 6.0), 660}};
+    music::IdentifyAsMusicPlayer("Test Saver");
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = temp.file("pipewire-" + std::to_string(round++));
+        std::filesystem::create_directories(folder);
+        PrivatePipeWire server(folder);
+        if (!server.up()) GTEST_SKIP() << "no PipeWire could be started";
+        auto music = makeMusic(realDecoderFolder());
+        const std::vector<std::string> tracks = {c.track, tone("after.wav", 880, 0.8)};
+        music->StartMusic(inOrder(tracks));
+        // gstreamer's sink may open a short-lived probe stream first: wait for the track's.
+        const std::string title = std::filesystem::path(c.track).stem().string();
+        std::string inputs;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                inputs = server.pactl("list sink-inputs");
+                return showsProperty(inputs, "media.name", title);
+            },
+            5000))
+            << inputs;
+        EXPECT_TRUE(showsProperty(inputs, "application.name", "Test Saver")) << inputs;
+        EXPECT_TRUE(showsProperty(inputs, "media.role", "music")) << inputs;
+        if (round == 1) {
+            const std::string report = doctorReport(c.track);
+            EXPECT_NE(report.find("Sound: the sound server PipeWire "), std::string::npos)
+                << report;
+        }
+        QTest::qWait(500);
+
+        server.stop();
+        QTest::qWait(4500);
+        EXPECT_EQ(music->MusicSet().CurrentTrack, c.track) << "the track was given up";
+        ASSERT_TRUE(server.start());
+        MonitorRecording recording(temp.file("after-restart.wav"));
+        EXPECT_EQ(runUntilSilent(*music, 20000), (std::vector<std::string>{c.track, tracks[1]}));
+        QTest::qWait(600);
+        const auto samples = recording.stop();
+        EXPECT_EQ(toneSequence(samples, {c.tone, 880}), (std::vector<double>{c.tone, 880}));
     }
 }
 
