@@ -388,21 +388,34 @@ bool showsProperty(const std::string& sinkInputs, const std::string& key,
     return sinkInputs.find(key + " = \"" + value + "\"") != std::string::npos;
 }
 
-// What imagesaver-doctor says of a saver made of a folder holding `track`.
-std::string doctorReport(const std::string& track) {
+// A saver named "Tunes" made by imagesaver-make of a folder holding a copy of `track`; its path.
+std::string makeSaver(const std::string& track) {
     const std::filesystem::path folder = std::filesystem::path(track).parent_path() / "saver";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(track, folder / std::filesystem::path(track).filename());
-    const std::string bin = IMAGESAVER_BIN_DIR;
-    const std::string out = (folder / "report.txt").string();
-    const std::string isolated = "XDG_CONFIG_DIRS='" + folder.string() + "/etc' XDG_CONFIG_HOME='" +
-                                 folder.string() + "/home' QT_QPA_PLATFORM=offscreen ";
-    run("'" + bin + "/imagesaver-make' Tunes '" + folder.string() + "'");
-    const std::string doctor = isolated + "'" + bin + "/imagesaver-doctor' '" + folder.string() +
-                               "/Tunes' >'" + out + "' 2>&1";
-    EXPECT_NE(std::system(doctor.c_str()), -1);
-    std::ifstream in(out);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    run("'" + std::string(IMAGESAVER_BIN_DIR) + "/imagesaver-make' Tunes '" + folder.string() +
+        "'");
+    return (folder / "Tunes").string();
+}
+
+// The settings stand-ins in the saver's folder, off screen.
+QProcessEnvironment saverEnvironment(const std::string& saver) {
+    const std::string folder = std::filesystem::path(saver).parent_path().string();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_DIRS", QString::fromStdString(folder + "/etc"));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder + "/home"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+// What imagesaver-doctor says of `saver`.
+std::string doctorReport(const std::string& saver) {
+    QProcess doctor;
+    doctor.setProcessEnvironment(saverEnvironment(saver));
+    doctor.setProcessChannelMode(QProcess::MergedChannels);
+    doctor.start(IMAGESAVER_BIN_DIR "/imagesaver-doctor", {QString::fromStdString(saver)});
+    doctor.waitForFinished(30000);
+    return doctor.readAll().toStdString();
 }
 
 // Through a real PipeWire: each player's stream shows the saver's name, the role "music" and the
@@ -439,9 +452,26 @@ TEST_F(MusicQtTest, OnPipeWireTheMusicIsNamedAndOutlivesARestartOfTheServer) {
         EXPECT_TRUE(showsProperty(inputs, "application.name", "Test Saver")) << inputs;
         EXPECT_TRUE(showsProperty(inputs, "media.role", "music")) << inputs;
         if (round == 1) {
-            const std::string report = doctorReport(c.track);
+            // The saver itself, run as users do, and its doctor.
+            const std::string saver = makeSaver(c.track);
+            const std::string report = doctorReport(saver);
             EXPECT_NE(report.find("Sound: the sound server PipeWire "), std::string::npos)
                 << report;
+            QProcess running;
+            running.setProcessEnvironment(saverEnvironment(saver));
+            running.start(QString::fromStdString(saver), {"/s"});
+            std::string shown;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    shown = server.pactl("list sink-inputs");
+                    return showsProperty(shown, "application.name", "Tunes");
+                },
+                10000))
+                << shown;
+            EXPECT_TRUE(showsProperty(shown, "media.role", "music")) << shown;
+            EXPECT_TRUE(showsProperty(shown, "media.name", title)) << shown;
+            running.terminate();
+            EXPECT_TRUE(running.waitForFinished(10000));
         }
         QTest::qWait(500);
 
