@@ -305,7 +305,11 @@ public:
         m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
                                     QString::fromStdString("--address=unix:path=" + folder +
                                                            "/bus")});
-        if (!m_bus.waitForStarted(5000)) return;
+        // The daemons find the bus by its socket: wait until it is there.
+        if (!m_bus.waitForStarted(5000) ||
+            !QTest::qWaitFor([&] { return std::filesystem::exists(folder + "/bus"); }, 10000)) {
+            return;
+        }
         m_env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + folder +
                                                                          "/bus"));
         m_up = start();
@@ -326,7 +330,11 @@ public:
         env.insert("PULSE_SERVER", QString::fromStdString(socket()));
         p.setProcessEnvironment(env);
         p.start("sh", {"-c", QString::fromStdString("pactl " + arguments)});
-        p.waitForFinished(5000);
+        if (!p.waitForFinished(15000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            return {};
+        }
         return p.exitCode() == 0 ? p.readAllStandardOutput().toStdString() : std::string();
     }
     // All three ended at once, as a crash or `systemctl --user restart pipewire` does.
@@ -344,14 +352,15 @@ public:
                                         std::pair{&m_session, "wireplumber"},
                                         std::pair{&m_pulse, "pipewire-pulse"}}) {
             process->setProcessEnvironment(m_env);
-            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            process->setStandardOutputFile(QProcess::nullDevice());
+            const QString log = QString::fromStdString(m_folder + "/" + program + ".log");
+            process->setStandardOutputFile(log, QIODevice::Append);
+            process->setStandardErrorFile(log, QIODevice::Append);
             process->start(program, {});
             if (!process->waitForStarted(5000)) return false;
         }
         return QTest::qWaitFor(
             [&] { return pactl("info").find("Default Sink: test_sink") != std::string::npos; },
-            10000);
+            30000);
     }
 
 private:

@@ -58,6 +58,7 @@ void QtMediaPlayer::Open() {
     m_failed = false;
     if (m_fileName.empty()) throw std::runtime_error("no media file");
     SetMediaStreamTitle(TrackTitle(m_fileName));
+    m_onServer = platform::SoundServerReachable(kAnswerMs);
     m_player->setSource(QUrl::fromLocalFile(QString::fromStdString(m_fileName)));
     if (m_failed || m_player->mediaStatus() == QMediaPlayer::InvalidMedia) {
         throw std::runtime_error("cannot open " + m_fileName);
@@ -114,7 +115,8 @@ void QtMediaPlayer::trackFailed() {
     m_failed = true;
     m_player->stop();
     if (!wasPlaying) return;
-    if (platform::SoundServerReachable(kAnswerMs)) {
+    // Without a server (ALSA, or no device at all) a failure is the track's.
+    if (!m_onServer || platform::SoundServerReachable(kAnswerMs)) {
         postNotify();
         return;
     }

@@ -18,6 +18,7 @@ namespace music {
 // Notifications are posted to the event loop and dropped if the player has moved on since.
 // The sound server going away while a track plays is no end of the track: the player waits for
 // a server to answer again and goes on from where the track was (it counts as playing then).
+// Where no server answered at the track's start, a failure ends the track as before.
 class QtMediaPlayer final : public QObject, public MediaPlayer {
     Q_OBJECT
 public:
@@ -50,6 +51,7 @@ private:
     bool m_failed = false;
     unsigned m_generation = 0;  // advanced whenever the track changes or stops
     QTimer m_retry;             // while waiting for the sound server
+    bool m_onServer = false;    // a sound server answered when the track was opened
     bool m_waiting = false;
     qint64 m_resumeAt = -1;     // where the track goes on once loaded again; -1: from its start
 };
