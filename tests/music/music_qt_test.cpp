@@ -287,7 +287,7 @@ class PrivatePipeWire {
 public:
     explicit PrivatePipeWire(const std::string& folder) : m_folder(folder) {
         for (const char* tool : {"pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon",
-                                 "pactl", "parecord"}) {
+                                 "pw-cli", "pactl", "parecord"}) {
             if (!haveTool(tool)) return;
         }
         const std::string config = folder + "/config/pipewire/pipewire.conf.d";
@@ -324,13 +324,15 @@ public:
     bool up() const { return m_up; }
     std::string socket() const { return "unix:" + m_folder + "/pulse/native"; }
     // What `pactl` says, as the test's client of this server.
-    std::string pactl(const std::string& arguments) const {
+    std::string pactl(const std::string& arguments) const { return client("pactl " + arguments); }
+    // What a client command (pactl, pw-cli) of this server prints; empty when it fails.
+    std::string client(const std::string& command) const {
         QProcess p;
         QProcessEnvironment env = m_env;
         env.insert("PULSE_SERVER", QString::fromStdString(socket()));
         p.setProcessEnvironment(env);
-        p.start("sh", {"-c", QString::fromStdString("pactl " + arguments)});
-        if (!p.waitForFinished(15000)) {
+        p.start("sh", {"-c", QString::fromStdString("exec " + command)});
+        if (!p.waitForFinished(10000)) {
             p.kill();
             p.waitForFinished(5000);
             return {};
@@ -347,7 +349,30 @@ public:
         }
     }
     // Started again; true once its PulseAudio server answers with the null sink as default.
+    // A daemon that does not answer at once on a loaded machine is started afresh, up to three
+    // times.
     bool start() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (startOnce()) return true;
+            stop();
+        }
+        return false;
+    }
+
+    // The end of each daemon's log and what the server says, for a failure's message.
+    std::string logs() const {
+        std::string text = "pactl info:\n" + pactl("info");
+        for (const char* program : {"pipewire", "wireplumber", "pipewire-pulse"}) {
+            std::ifstream in(m_folder + "/" + program + ".log");
+            const std::string log(std::istreambuf_iterator<char>(in), {});
+            text += std::string("\n") + program + ":\n" +
+                    log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        }
+        return text;
+    }
+
+private:
+    bool startOnce() {
         for (auto [process, program] : {std::pair{&m_daemon, "pipewire"},
                                         std::pair{&m_session, "wireplumber"},
                                         std::pair{&m_pulse, "pipewire-pulse"}}) {
@@ -357,13 +382,17 @@ public:
             process->setStandardErrorFile(log, QIODevice::Append);
             process->start(program, {});
             if (!process->waitForStarted(5000)) return false;
+            // The others connect to the daemon once, at their start: wait until it answers.
+            if (process == &m_daemon &&
+                !QTest::qWaitFor([&] { return !client("pw-cli info 0").empty(); }, 10000)) {
+                return false;
+            }
         }
         return QTest::qWaitFor(
             [&] { return pactl("info").find("Default Sink: test_sink") != std::string::npos; },
-            30000);
+            20000);
     }
 
-private:
     std::string m_folder;
     QProcessEnvironment m_env;
     QProcess m_bus, m_daemon, m_session, m_pulse;
@@ -446,7 +475,7 @@ TEST_F(MusicQtTest, OnPipeWireTheMusicIsNamedAndOutlivesARestartOfTheServer) {
         PrivatePipeWire server(folder);
         if (!server.up()) GTEST_SKIP() << "no PipeWire could be started";
         auto music = makeMusic(realDecoderFolder());
-        const std::vector<std::string> tracks = {c.track, tone("after.wav", 880, 0.8)};
+        const std::vector<std::string> tracks = {c.track, tone("after.wav", 880, 1.5)};
         music->StartMusic(inOrder(tracks));
         // gstreamer's sink may open a short-lived probe stream first: wait for the track's.
         const std::string title = std::filesystem::path(c.track).stem().string();
@@ -487,10 +516,10 @@ TEST_F(MusicQtTest, OnPipeWireTheMusicIsNamedAndOutlivesARestartOfTheServer) {
         server.stop();
         QTest::qWait(4500);
         EXPECT_EQ(music->MusicSet().CurrentTrack, c.track) << "the track was given up";
-        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(server.start()) << server.logs();
         MonitorRecording recording(temp.file("after-restart.wav"));
         EXPECT_EQ(runUntilSilent(*music, 20000), (std::vector<std::string>{c.track, tracks[1]}));
-        QTest::qWait(600);
+        QTest::qWait(1500);
         const auto samples = recording.stop();
         EXPECT_EQ(toneSequence(samples, {c.tone, 880}), (std::vector<double>{c.tone, 880}));
     }
