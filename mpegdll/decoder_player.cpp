@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 
 namespace mpegdll {
 namespace {
@@ -21,6 +22,18 @@ constexpr std::int32_t kErrDevice = 5;
 constexpr double kDeviceBufferSeconds = 0.2;
 // Decoded bytes handed to the output per write (about 25 ms of 44.1 kHz stereo).
 constexpr std::size_t kChunkBytes = 4608;
+// How often a device that went away is tried again.
+constexpr auto kReopenInterval = std::chrono::milliseconds(250);
+
+// The file's name without folder and extension; host streams have no name.
+std::string titleOf(const char* name) {
+    std::string title = name ? name : "";
+    const auto slash = title.find_last_of('/');
+    if (slash != std::string::npos) title.erase(0, slash + 1);
+    const auto dot = title.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) title.resize(dot);
+    return title.empty() ? "MPEG audio" : title;
+}
 
 // Thread priority -15..15 (idle .. time critical) as a Linux nice value. Raising the priority
 // needs privileges; without them the thread keeps the normal one.
@@ -54,8 +67,6 @@ bool DecoderPlayer::init() {
 void DecoderPlayer::deinit() {
     close();
     m_error = 0;
-    if (m_output) out123_del(m_output);
-    m_output = nullptr;
     if (m_decoder) mpg123_delete(m_decoder);
     m_decoder = nullptr;
 }
@@ -138,6 +149,7 @@ void DecoderPlayer::open(const char* name, bool fromStream, const StreamCallback
         close();
         return fail(kErrInput);
     }
+    m_title = titleOf(fromStream ? nullptr : name);
     m_playedOnce = false;
     m_positionFrames = 0;
     setMode(Mode::stopped);
@@ -145,19 +157,9 @@ void DecoderPlayer::open(const char* name, bool fromStream, const StreamCallback
 
 bool DecoderPlayer::startOutput() {
     if (m_outputStarted) return true;
-    if (!m_output) {
-        m_output = out123_new();
-        if (!m_output) return false;
-        out123_param_int(m_output, OUT123_FLAGS, OUT123_QUIET);
-        out123_param_float(m_output, OUT123_DEVICEBUFFER, kDeviceBufferSeconds);
-    }
-    out123_close(m_output);
     const bool file = m_device == kPcmFileDevice && !m_outFile.empty();
-    const int opened = file ? out123_open(m_output, "raw", m_outFile.c_str())
-                            : out123_open(m_output, "pulse,alsa", nullptr);
-    if (opened != OUT123_OK) return false;
-    if (out123_start(m_output, m_rate, m_channels, m_encoding) != OUT123_OK) {
-        out123_close(m_output);
+    if (!m_output.open(file ? m_outFile : std::string(), m_rate, m_channels, m_title,
+                       kDeviceBufferSeconds)) {
         return false;
     }
     m_outputStarted = true;
@@ -202,7 +204,7 @@ void DecoderPlayer::restart() {
     } else if (mpg123_seek(m_decoder, m_startFrame, SEEK_SET) < 0) {
         return fail(kErrInput);
     }
-    if (m_output && m_outputStarted) out123_drop(m_output);
+    if (m_outputStarted) m_output.drop();
     if (!startOutput()) return fail(kErrDevice);
     startWorker();
 }
@@ -227,10 +229,8 @@ void DecoderPlayer::stop() {
     const Mode current = mode();
     if (current == Mode::closed) return fail(kErrMode);
     stopWorker();
-    if (m_output && m_outputStarted) {
-        out123_drop(m_output);
-        out123_stop(m_output);
-    }
+    if (m_outputStarted) m_output.drop();
+    m_output.close();
     m_outputStarted = false;
     setMode(Mode::stopped);
 }
@@ -238,10 +238,8 @@ void DecoderPlayer::stop() {
 void DecoderPlayer::close() {
     m_error = 0;
     stopWorker();
-    if (m_output) {
-        out123_drop(m_output);
-        out123_close(m_output);
-    }
+    if (m_outputStarted) m_output.drop();
+    m_output.close();
     m_outputStarted = false;
     if (m_decoder && m_inputOpen) mpg123_close(m_decoder);
     m_inputOpen = false;
@@ -268,7 +266,7 @@ void DecoderPlayer::setOutputDevice(std::int32_t device, const char* fileName) {
     if (device != kDefaultAudioDevice && device != kPcmFileDevice) return fail(kErrDevice);
     if (mode() == Mode::playing || mode() == Mode::paused) return fail(kErrMode);
     if (m_outputStarted || device != m_device || (fileName ? fileName : "") != m_outFile) {
-        if (m_output) out123_close(m_output);
+        m_output.close();
         m_outputStarted = false;
     }
     m_device = device;
@@ -375,9 +373,9 @@ void DecoderPlayer::decodeLoop() {
         {
             std::unique_lock lock(m_mutex);
             if (m_pauseRequest && !m_stopRequest) {
-                out123_pause(m_output);
+                m_output.pause();
                 m_wake.wait(lock, [this] { return !m_pauseRequest || m_stopRequest; });
-                out123_continue(m_output);
+                m_output.resume();
             }
             if (m_stopRequest) return;
         }
@@ -390,8 +388,15 @@ void DecoderPlayer::decodeLoop() {
         size_t done = 0;
         const int result = mpg123_read(m_decoder, buffer.data(), want, &done);
         if (done > 0) {
-            // A short write means the device went away: the track ends there.
-            if (out123_play(m_output, buffer.data(), done) < done) break;
+            // A failed write means the device went away: the track waits for it and goes on.
+            // A PCM file that takes no more ends the track.
+            bool written = m_output.write(buffer.data(), done);
+            const bool toFile = m_device == kPcmFileDevice && !m_outFile.empty();
+            while (!written && !toFile) {
+                if (!waitForOutput()) return;
+                written = m_output.write(buffer.data(), done);
+            }
+            if (!written) break;
             m_positionFrames += std::int64_t(done) / frameBytes;
         }
         if (result == MPG123_DONE) break;
@@ -402,12 +407,27 @@ void DecoderPlayer::decodeLoop() {
 
 // The natural end: let the device play out what it holds, release it, then tell the host.
 void DecoderPlayer::finishTrack() {
-    out123_drain(m_output);
-    out123_stop(m_output);
+    m_output.drain();
+    m_output.close();
     std::lock_guard lock(m_mutex);
     m_outputStarted = false;
     m_mode = Mode::ended;
     if (m_endByte) std::atomic_ref<unsigned char>(*m_endByte).store(1);
+}
+
+bool DecoderPlayer::waitForOutput() {
+    m_output.close();
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_wake.wait_for(lock, kReopenInterval, [this] { return m_stopRequest; })) {
+                m_outputStarted = false;
+                return false;
+            }
+        }
+        m_outputStarted = false;
+        if (startOutput()) return true;
+    }
 }
 
 }  // namespace mpegdll

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <mpg123.h>
-#include <out123.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -11,13 +10,16 @@
 #include <string>
 #include <thread>
 
+#include "mpegdll/audio_out.h"
 #include "mpegdll/length_scan.h"
 #include "mpegdll/mpegdll_api.h"
 
 namespace mpegdll {
 
 // The one player of the library: a file or host stream decoded by libmpg123 on a thread of its
-// own and written to libout123 (the default audio device, or a raw PCM file).
+// own and written to the sound server (ALSA where none answers) or a raw PCM file. A device
+// that goes away in the middle of a track is waited for: the track goes on where it was once
+// a device opens again.
 //
 // The host calls every member from one thread. The decoder thread owns the decoder and output
 // handles while it runs; every member that touches them stops and joins it first, so the two
@@ -75,13 +77,16 @@ private:
     void stopWorker();
     void decodeLoop();
     void finishTrack();
+    // After a failed write: reopens the device until it opens (true) or a stop comes (false).
+    bool waitForOutput();
     Mode mode();
     void setMode(Mode mode);
     std::int64_t msToFrames(std::int64_t ms) const { return ms * m_rate / 1000; }
 
     std::int32_t m_error = 0;
     mpg123_handle* m_decoder = nullptr;
-    out123_handle* m_output = nullptr;
+    AudioOut m_output;
+    std::string m_title;  // the stream's name on the sound server
     bool m_inputOpen = false;
     bool m_outputStarted = false;
     bool m_playedOnce = false;

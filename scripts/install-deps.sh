@@ -20,7 +20,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   libxcb1-dev libxcb-xinerama0-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
-  libmpg123-dev mpg123
+  libmpg123-dev mpg123 libpulse-dev libasound2-dev libgstreamer1.0-dev
+  pipewire pipewire-bin pipewire-pulse wireplumber dbus-session-bus-common
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-pulseaudio gstreamer1.0-alsa fluid-soundfont-gm
   lame sox pulseaudio pulseaudio-utils

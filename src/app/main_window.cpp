@@ -10,8 +10,10 @@
 
 #include "app/command_line.h"
 #include "dialog/config_form.h"
+#include "music/sound_identity.h"
 #include "platform/qt/termination_signals.h"
 #include "platform/qt/x11_windows.h"
+#include "settings/folders.h"
 #include "shell/fullscreen_form.h"
 #include "shell/hack_form.h"
 #include "shell/music_control.h"
@@ -48,9 +50,13 @@ std::optional<int> checkWindowSystem(std::uint32_t foreignWindow, const char* ro
 char g_programName[] = "imagesaver";
 
 // Qt Multimedia's ffmpeg back end crashes without a sound device; gstreamer plays silently.
-// Chosen before the application object exists.
+// Chosen before the application object exists, as is the name the sound server shows for the
+// music of either player (the environment is set while this is the only thread).
 struct MediaBackendChoice {
-    MediaBackendChoice() { setenv("QT_MEDIA_BACKEND", "gstreamer", 0); }
+    MediaBackendChoice() {
+        setenv("QT_MEDIA_BACKEND", "gstreamer", 0);
+        music::IdentifyAsMusicPlayer(settings::SaverName);
+    }
 };
 
 // The saver's own arguments are no Qt options: the application sees only the name.

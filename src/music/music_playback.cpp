@@ -50,7 +50,23 @@ void MusicPlayback::StartMusic(const MusicSettings& settings) {
     if (!settings.PlayMusic || settings.Music.empty()) return;
     StopMusic();
     SetPlaylist(settings.Music, settings.RandomMusic, settings.LoopMusic);
+    // Making the media player loads its whole framework, which takes a good second: done now,
+    // its first track follows the one before at once.
+    const bool mediaPlayerNeeded =
+        std::any_of(settings.Music.begin(), settings.Music.end(),
+                    [&](const std::string& track) { return !goesToMpegPlayer(track); });
+    if (mediaPlayerNeeded) swallow([&] { makeMediaPlayer(); });
     PlayNextTrack();
+}
+
+bool MusicPlayback::goesToMpegPlayer(const std::string& track) const {
+    return upperExtension(track) == ".MP3" && !UseMediaPlayerForMp3;
+}
+
+void MusicPlayback::makeMediaPlayer() {
+    if (m_mediaPlayer || !m_env.makeMediaPlayer) return;
+    m_mediaPlayer = m_env.makeMediaPlayer();
+    m_mediaPlayer->OnNotify = [this] { PlayNextTrack(); };
 }
 
 void MusicPlayback::SetPlaylist(const StringList& Source, bool Shuffle, bool Loop) {
@@ -100,7 +116,7 @@ void MusicPlayback::PlayNextTrack() {
     const std::string track = m_set.CurrentTrack;
     if (!isExistingFile(track)) return;  // the music ends here
     swallow([&] {
-        if (upperExtension(track) == ".MP3" && !UseMediaPlayerForMp3) {
+        if (goesToMpegPlayer(track)) {
             PlayWithMpegPlayer(track);
         } else {
             PlayWithMediaPlayer(track);
@@ -143,11 +159,8 @@ void MusicPlayback::StopMpegPlayer() {
 
 void MusicPlayback::PlayWithMediaPlayer(const std::string& Path) {
     swallow([&] {
-        if (!m_mediaPlayer) {
-            if (!m_env.makeMediaPlayer) return;
-            m_mediaPlayer = m_env.makeMediaPlayer();
-            m_mediaPlayer->OnNotify = [this] { PlayNextTrack(); };
-        }
+        makeMediaPlayer();
+        if (!m_mediaPlayer) return;
         m_mediaPlayer->Close();
         m_mediaPlayer->SetFileName(Path);
         m_mediaPlayer->Open();

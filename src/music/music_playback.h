@@ -70,6 +70,9 @@ public:
     MediaPlayer* Media() { return m_mediaPlayer.get(); }
 
 private:
+    bool goesToMpegPlayer(const std::string& track) const;
+    void makeMediaPlayer();
+
     MusicEnvironment m_env;
     TMyMusicSet m_set;
     std::unique_ptr<TMPEGPlayer> m_mpegPlayer;

@@ -1,6 +1,7 @@
-// The music end to end in a real Qt event loop: real players, real timers, real files. Two tests
-// start a PulseAudio server of their own with a null sink, to record what plays or to take the
-// device away; they are skipped when PulseAudio is not installed.
+// The music end to end in a real Qt event loop: real players, real timers, real files. Some tests
+// start a sound server of their own (PulseAudio, or PipeWire with its PulseAudio server) with a
+// null sink, to record what plays, to read what the mixer shows or to take the server away;
+// they are skipped when the server is not installed.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "music/music_playback.h"
 #include "music/qt/qt_media_player.h"
 #include "music/qt/qt_poll_timer.h"
+#include "music/sound_identity.h"
 #include "music_support.h"
 
 namespace {
@@ -233,11 +235,10 @@ TEST_F(MusicQtTest, ThroughARealSoundServerTheTonesPlayInOrder) {
     EXPECT_EQ(toneSequence(samples, {440, 660, 880}), (std::vector<double>{440, 660, 880}));
 }
 
-// The sound server killed while a track plays: the device is gone in the middle of the track.
-// The music ends, and the event loop, which carries the show, never stalls. The rest of the list
-// may play silently to its end, or a track may fail to open on the missing device, which stops
-// the music at that track; either way nothing plays from then on.
-TEST_F(MusicQtTest, TheSoundDeviceGoneInTheMiddleOfATrackEndsTheMusic) {
+// The sound server killed while a track plays, for good: the device is gone in the middle of the
+// track. The player waits for a server at that track (no later track starts), the event loop,
+// which carries the show, never stalls, and stopping ends the wait.
+TEST_F(MusicQtTest, TheSoundServerGoneForGoodLeavesTheMusicWaitingAtItsTrack) {
     struct Case {
         const char* name;
         std::string track;
@@ -259,7 +260,7 @@ TEST_F(MusicQtTest, TheSoundDeviceGoneInTheMiddleOfATrackEndsTheMusic) {
         ASSERT_NE(music->MusicSet().TrackIndex, -1);
         server.kill();
 
-        // The show's own timer: the longest gap between its ticks while the music ends.
+        // The show's own timer: the longest gap between its ticks while the music waits.
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0, longestGap = 0;
@@ -269,9 +270,258 @@ TEST_F(MusicQtTest, TheSoundDeviceGoneInTheMiddleOfATrackEndsTheMusic) {
             last = clock.elapsed();
         });
         show.start(20);
-        EXPECT_TRUE(waitForLastingSilence(*music, 20000)) << "the music did not end";
+        QTest::qWait(5000);
+        EXPECT_EQ(music->MusicSet().CurrentTrack, c.track) << "a later track started";
         EXPECT_LT(longestGap, 1000) << "the event loop stalled";
+        music->ClearPlaylist();
         music->StopMusic();
+        EXPECT_TRUE(waitForLastingSilence(*music, 5000)) << "the wait did not end";
+    }
+}
+
+// A PipeWire of the test's own, as Debian's desktops run it: the daemon, its session manager
+// and its PulseAudio server, headless, on a session bus of their own, with one null sink
+// (declared in the daemon's configuration, so that it comes back with a restarted daemon).
+// The test process plays to it through PULSE_SERVER.
+class PrivatePipeWire {
+public:
+    explicit PrivatePipeWire(const std::string& folder) : m_folder(folder) {
+        for (const char* tool : {"pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon",
+                                 "pw-cli", "pactl", "parecord"}) {
+            if (!haveTool(tool)) return;
+        }
+        const std::string config = folder + "/config/pipewire/pipewire.conf.d";
+        std::filesystem::create_directories(config);
+        std::ofstream(config + "/null-sink.conf")
+            << "context.objects = [ { factory = adapter args = { factory.name = "
+               "support.null-audio-sink node.name = test_sink media.class = Audio/Sink "
+               "audio.rate = 44100 audio.channels = 2 audio.position = [ FL FR ] } } ]\n";
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder));
+        m_env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder + "/config"));
+        m_env.insert("HOME", QString::fromStdString(folder));
+        m_env.remove("PULSE_SERVER");
+        m_bus.setProcessEnvironment(m_env);
+        m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
+                                    QString::fromStdString("--address=unix:path=" + folder +
+                                                           "/bus")});
+        // The daemons find the bus by its socket: wait until it is there.
+        if (!m_bus.waitForStarted(5000) ||
+            !QTest::qWaitFor([&] { return std::filesystem::exists(folder + "/bus"); }, 10000)) {
+            return;
+        }
+        m_env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + folder +
+                                                                         "/bus"));
+        m_up = start();
+        if (m_up) setenv("PULSE_SERVER", socket().c_str(), 1);
+    }
+    ~PrivatePipeWire() {
+        unsetenv("PULSE_SERVER");
+        stop();
+        m_bus.kill();
+        m_bus.waitForFinished(5000);
+    }
+    bool up() const { return m_up; }
+    std::string socket() const { return "unix:" + m_folder + "/pulse/native"; }
+    // What `pactl` says, as the test's client of this server.
+    std::string pactl(const std::string& arguments) const { return client("pactl " + arguments); }
+    // What a client command (pactl, pw-cli) of this server prints; empty when it fails.
+    std::string client(const std::string& command) const {
+        QProcess p;
+        QProcessEnvironment env = m_env;
+        env.insert("PULSE_SERVER", QString::fromStdString(socket()));
+        p.setProcessEnvironment(env);
+        p.start("sh", {"-c", QString::fromStdString("exec " + command)});
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            return {};
+        }
+        return p.exitCode() == 0 ? p.readAllStandardOutput().toStdString() : std::string();
+    }
+    // All three ended at once, as a crash or `systemctl --user restart pipewire` does.
+    void stop() {
+        for (QProcess* p : {&m_pulse, &m_session, &m_daemon}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+    // Started again; true once its PulseAudio server answers with the null sink as default.
+    // A daemon that does not answer at once on a loaded machine is started afresh, up to three
+    // times.
+    bool start() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (startOnce()) return true;
+            stop();
+        }
+        return false;
+    }
+
+    // The end of each daemon's log and what the server says, for a failure's message.
+    std::string logs() const {
+        std::string text = "pactl info:\n" + pactl("info");
+        for (const char* program : {"pipewire", "wireplumber", "pipewire-pulse"}) {
+            std::ifstream in(m_folder + "/" + program + ".log");
+            const std::string log(std::istreambuf_iterator<char>(in), {});
+            text += std::string("\n") + program + ":\n" +
+                    log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        }
+        return text;
+    }
+
+private:
+    bool startOnce() {
+        for (auto [process, program] : {std::pair{&m_daemon, "pipewire"},
+                                        std::pair{&m_session, "wireplumber"},
+                                        std::pair{&m_pulse, "pipewire-pulse"}}) {
+            process->setProcessEnvironment(m_env);
+            const QString log = QString::fromStdString(m_folder + "/" + program + ".log");
+            process->setStandardOutputFile(log, QIODevice::Append);
+            process->setStandardErrorFile(log, QIODevice::Append);
+            process->start(program, {});
+            if (!process->waitForStarted(5000)) return false;
+            // The others connect to the daemon once, at their start: wait until it answers.
+            if (process == &m_daemon &&
+                !QTest::qWaitFor([&] { return !client("pw-cli info 0").empty(); }, 10000)) {
+                return false;
+            }
+        }
+        return QTest::qWaitFor(
+            [&] { return pactl("info").find("Default Sink: test_sink") != std::string::npos; },
+            20000);
+    }
+
+    std::string m_folder;
+    QProcessEnvironment m_env;
+    QProcess m_bus, m_daemon, m_session, m_pulse;
+    bool m_up = false;
+};
+
+// Records the null sink's monitor until stopped; the samples then.
+class MonitorRecording {
+public:
+    MonitorRecording(const std::string& path) : m_path(path) {
+        m_recorder.start("parecord", {"-d", "test_sink.monitor", "--rate=44100", "--channels=2",
+                                      "--format=s16le", "--file-format=wav",
+                                      "--latency-msec=20", QString::fromStdString(path)});
+        m_recorder.waitForStarted(5000);
+        QTest::qWait(300);
+    }
+    std::vector<std::int16_t> stop() {
+        ::kill(pid_t(m_recorder.processId()), SIGINT);
+        m_recorder.waitForFinished(5000);
+        return readWavSamples(m_path);
+    }
+
+private:
+    std::string m_path;
+    QProcess m_recorder;
+};
+
+// The mixer's view of what plays: the property lines of `pactl list sink-inputs`.
+bool showsProperty(const std::string& sinkInputs, const std::string& key,
+                   const std::string& value) {
+    return sinkInputs.find(key + " = \"" + value + "\"") != std::string::npos;
+}
+
+// A saver named "Tunes" made by imagesaver-make of a folder holding a copy of `track`; its path.
+std::string makeSaver(const std::string& track) {
+    const std::filesystem::path folder = std::filesystem::path(track).parent_path() / "saver";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(track, folder / std::filesystem::path(track).filename());
+    run("'" + std::string(IMAGESAVER_BIN_DIR) + "/imagesaver-make' Tunes '" + folder.string() +
+        "'");
+    return (folder / "Tunes").string();
+}
+
+// The settings stand-ins in the saver's folder, off screen.
+QProcessEnvironment saverEnvironment(const std::string& saver) {
+    const std::string folder = std::filesystem::path(saver).parent_path().string();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_DIRS", QString::fromStdString(folder + "/etc"));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder + "/home"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+// What imagesaver-doctor says of `saver`.
+std::string doctorReport(const std::string& saver) {
+    QProcess doctor;
+    doctor.setProcessEnvironment(saverEnvironment(saver));
+    doctor.setProcessChannelMode(QProcess::MergedChannels);
+    doctor.start(IMAGESAVER_BIN_DIR "/imagesaver-doctor", {QString::fromStdString(saver)});
+    doctor.waitForFinished(30000);
+    return doctor.readAll().toStdString();
+}
+
+// Through a real PipeWire: each player's stream shows the saver's name, the role "music" and the
+// track's title; the server restarted in the middle of a track (gone for 4.5 s) leaves the
+// music waiting, and it goes on, that track and the next, once the server is back.
+TEST_F(MusicQtTest, OnPipeWireTheMusicIsNamedAndOutlivesARestartOfTheServer) {
+    struct Case {
+        const char* name;
+        std::string track;
+        double tone;
+    } cases[] = {{"decoder library", tone("Morning Song.mp3", 440, 6.0), 440},
+                 {"media player", tone("Evening Song.ogg", 660, 6.0), 660}};
+    music::IdentifyAsMusicPlayer("Test Saver");
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = temp.file("pipewire-" + std::to_string(round++));
+        std::filesystem::create_directories(folder);
+        PrivatePipeWire server(folder);
+        if (!server.up()) GTEST_SKIP() << "no PipeWire could be started";
+        auto music = makeMusic(realDecoderFolder());
+        const std::vector<std::string> tracks = {c.track, tone("after.wav", 880, 1.5)};
+        music->StartMusic(inOrder(tracks));
+        // gstreamer's sink may open a short-lived probe stream first: wait for the track's.
+        const std::string title = std::filesystem::path(c.track).stem().string();
+        std::string inputs;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                inputs = server.pactl("list sink-inputs");
+                return showsProperty(inputs, "media.name", title);
+            },
+            5000))
+            << inputs;
+        EXPECT_TRUE(showsProperty(inputs, "application.name", "Test Saver")) << inputs;
+        EXPECT_TRUE(showsProperty(inputs, "media.role", "music")) << inputs;
+        if (round == 1) {
+            // The saver itself, run as users do, and its doctor.
+            const std::string saver = makeSaver(c.track);
+            const std::string report = doctorReport(saver);
+            EXPECT_NE(report.find("Sound: the sound server PipeWire "), std::string::npos)
+                << report;
+            QProcess running;
+            running.setProcessEnvironment(saverEnvironment(saver));
+            running.start(QString::fromStdString(saver), {"/s"});
+            std::string shown;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    shown = server.pactl("list sink-inputs");
+                    return showsProperty(shown, "application.name", "Tunes");
+                },
+                10000))
+                << shown;
+            EXPECT_TRUE(showsProperty(shown, "media.role", "music")) << shown;
+            EXPECT_TRUE(showsProperty(shown, "media.name", title)) << shown;
+            running.terminate();
+            EXPECT_TRUE(running.waitForFinished(10000));
+        }
+        QTest::qWait(500);
+
+        server.stop();
+        QTest::qWait(4500);
+        EXPECT_EQ(music->MusicSet().CurrentTrack, c.track) << "the track was given up";
+        ASSERT_TRUE(server.start()) << server.logs();
+        MonitorRecording recording(temp.file("after-restart.wav"));
+        EXPECT_EQ(runUntilSilent(*music, 20000), (std::vector<std::string>{c.track, tracks[1]}));
+        QTest::qWait(1500);
+        const auto samples = recording.stop();
+        EXPECT_EQ(toneSequence(samples, {c.tone, 880}), (std::vector<double>{c.tone, 880}));
     }
 }
 

@@ -87,9 +87,16 @@ TEST(SaverToolsTest, MakeBuildsASaverOfAFolderThatTheDoctorPasses) {
         EXPECT_TRUE(contains(settings, line)) << line << "\n" << settings;
     }
 
-    const ToolRun report =
-        runTool("imagesaver-doctor", {(pictures / "Holiday").string()}, folder.path, isolated(folder));
+    // No sound server and no ALSA device: the doctor says the music is silent.
+    writeFile(folder.path / "alsa.conf", "\n");
+    const std::string silent = " PULSE_SERVER=unix:" + (folder.path / "no-server").string() +
+                               " ALSA_CONFIG_PATH=" + (folder.path / "alsa.conf").string();
+    const ToolRun report = runTool("imagesaver-doctor", {(pictures / "Holiday").string()},
+                                   folder.path, isolated(folder) + silent);
     EXPECT_EQ(report.exitCode, 0) << report.out << report.err;
+    EXPECT_TRUE(contains(report.out, "Sound: no sound server (PipeWire, PulseAudio) answers and "
+                                     "no ALSA device opens, so the music is silent"))
+        << report.out;
     EXPECT_TRUE(contains(report.out, "the saver will show 4 pictures")) << report.out;
     EXPECT_TRUE(contains(report.out, (pictures / "a=b.bmp").string() + ": decodes, 20x20"))
         << report.out;

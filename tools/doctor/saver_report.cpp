@@ -14,6 +14,7 @@
 #include "picture/qt/qt_picture_decoder.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/sound_output.h"
 #include "platform/qt/qt_fonts.h"
 #include "settings/folders.h"
 #include "platform/code_pages.h"
@@ -255,11 +256,31 @@ bool hasExtension(const std::string& file, const char* extension) {
     return ext == extension;
 }
 
+void reportSoundOutput(std::ostream& out) {
+    const platform::SoundOutput output = platform::ProbeSoundOutput();
+    out << "    Sound: ";
+    switch (output.kind) {
+        case platform::SoundOutput::Kind::soundServer:
+            out << "the sound server " << output.name << " takes the music of both players\n";
+            break;
+        case platform::SoundOutput::Kind::alsa:
+            out << "no sound server (PipeWire, PulseAudio) answers; the music goes to the ALSA "
+                   "device \""
+                << output.name << "\"\n";
+            break;
+        case platform::SoundOutput::Kind::none:
+            out << "no sound server (PipeWire, PulseAudio) answers and no ALSA device opens, so "
+                   "the music is silent\n";
+            break;
+    }
+}
+
 void reportMusic(std::ostream& out, const ListReports& lists) {
     const auto it = lists.find("Music");
     out << "Music: " << (SaverSetting.PlayMusic ? "on" : "off (\"PlayMusic\" is not set)") << ", "
         << (it == lists.end() ? 0 : it->second.size()) << " entries in the file\n";
     if (it != lists.end()) reportEntries(out, it->second);
+    if (!SaverSetting.Music.empty()) reportSoundOutput(out);
     for (const std::string& file : SaverSetting.Music) {
         const bool mp3 = hasExtension(file, ".mp3");
         out << "    " << file << ": "

@@ -5,7 +5,18 @@
 
 #include <stdexcept>
 
+#include "music/qt/stream_title.h"
+#include "music/sound_identity.h"
+#include "platform/sound_output.h"
+
 namespace music {
+namespace {
+
+// How often a lost sound server is asked for, and how long one answer may take.
+constexpr int kRetryMs = 500;
+constexpr int kAnswerMs = 300;
+
+}  // namespace
 
 QtMediaPlayer::QtMediaPlayer()
     : m_output(std::make_unique<QAudioOutput>()), m_player(std::make_unique<QMediaPlayer>()) {
@@ -13,6 +24,8 @@ QtMediaPlayer::QtMediaPlayer()
     connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this,
             &QtMediaPlayer::mediaStatusChanged);
     connect(m_player.get(), &QMediaPlayer::errorOccurred, this, &QtMediaPlayer::errorOccurred);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &QtMediaPlayer::retryOutput);
 }
 
 QtMediaPlayer::~QtMediaPlayer() {
@@ -21,8 +34,15 @@ QtMediaPlayer::~QtMediaPlayer() {
     m_player->stop();
 }
 
+void QtMediaPlayer::resetWait() {
+    m_retry.stop();
+    m_waiting = false;
+    m_resumeAt = -1;
+}
+
 void QtMediaPlayer::Close() {
     ++m_generation;
+    resetWait();
     m_player->stop();
     m_player->setSource(QUrl());
     m_loaded = false;
@@ -33,9 +53,12 @@ void QtMediaPlayer::SetFileName(const std::string& path) { m_fileName = path; }
 
 void QtMediaPlayer::Open() {
     ++m_generation;
+    resetWait();
     m_loaded = false;
     m_failed = false;
     if (m_fileName.empty()) throw std::runtime_error("no media file");
+    SetMediaStreamTitle(TrackTitle(m_fileName));
+    m_onServer = platform::SoundServerReachable(kAnswerMs);
     m_player->setSource(QUrl::fromLocalFile(QString::fromStdString(m_fileName)));
     if (m_failed || m_player->mediaStatus() == QMediaPlayer::InvalidMedia) {
         throw std::runtime_error("cannot open " + m_fileName);
@@ -49,11 +72,12 @@ void QtMediaPlayer::Play() {
 
 void QtMediaPlayer::Stop() {
     ++m_generation;
+    resetWait();
     m_player->stop();
 }
 
 bool QtMediaPlayer::Playing() const {
-    return m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_waiting || m_player->playbackState() == QMediaPlayer::PlayingState;
 }
 
 void QtMediaPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
@@ -63,16 +87,17 @@ void QtMediaPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
         case QMediaPlayer::BufferedMedia:
             // Qt reports the media loaded even after a failed load: a failure sticks.
             if (!m_failed) m_loaded = true;
+            if (m_loaded && m_resumeAt >= 0) {
+                m_player->setPosition(m_resumeAt);
+                m_resumeAt = -1;
+            }
             break;
         case QMediaPlayer::EndOfMedia:
             postNotify();
             break;
-        case QMediaPlayer::InvalidMedia: {
-            const bool wasPlaying = m_loaded && !m_failed;
-            m_failed = true;
-            if (wasPlaying) postNotify();
+        case QMediaPlayer::InvalidMedia:
+            trackFailed();
             break;
-        }
         default:
             break;
     }
@@ -80,10 +105,39 @@ void QtMediaPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
 
 void QtMediaPlayer::errorOccurred(QMediaPlayer::Error error) {
     if (error == QMediaPlayer::NoError) return;
+    trackFailed();
+}
+
+void QtMediaPlayer::trackFailed() {
+    if (m_waiting) return;
     const bool wasPlaying = m_loaded && !m_failed;
+    const qint64 position = m_player->position();
     m_failed = true;
     m_player->stop();
-    if (wasPlaying) postNotify();
+    if (!wasPlaying) return;
+    // Without a server (ALSA, or no device at all) a failure is the track's.
+    if (!m_onServer || platform::SoundServerReachable(kAnswerMs)) {
+        postNotify();
+        return;
+    }
+    // The output went away, not the track: wait for the server and go on from here.
+    ++m_generation;
+    m_waiting = true;
+    m_resumeAt = position;
+    m_retry.start();
+}
+
+void QtMediaPlayer::retryOutput() {
+    if (!m_waiting || !platform::SoundServerReachable(kAnswerMs)) return;
+    const qint64 resumeAt = m_resumeAt;
+    resetWait();
+    m_loaded = false;
+    m_failed = false;
+    // A new pipeline state: the sink connects to the server afresh.
+    m_player->setSource(QUrl());
+    m_player->setSource(QUrl::fromLocalFile(QString::fromStdString(m_fileName)));
+    m_resumeAt = resumeAt;
+    m_player->play();
 }
 
 void QtMediaPlayer::postNotify() {

@@ -3,6 +3,7 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -15,6 +16,9 @@ namespace music {
 // up after Play: an error before the media was loaded counts as a failed open and ends the music
 // (no notification); the end of media, or an error once it played, is the end notification.
 // Notifications are posted to the event loop and dropped if the player has moved on since.
+// The sound server going away while a track plays is no end of the track: the player waits for
+// a server to answer again and goes on from where the track was (it counts as playing then).
+// Where no server answered at the track's start, a failure ends the track as before.
 class QtMediaPlayer final : public QObject, public MediaPlayer {
     Q_OBJECT
 public:
@@ -35,6 +39,10 @@ private:
     void mediaStatusChanged(QMediaPlayer::MediaStatus status);
     void errorOccurred(QMediaPlayer::Error error);
     void postNotify();
+    // A failure of a loaded track: the end of it, or the loss of the sound server.
+    void trackFailed();
+    void retryOutput();
+    void resetWait();
 
     std::unique_ptr<QAudioOutput> m_output;
     std::unique_ptr<QMediaPlayer> m_player;
@@ -42,6 +50,10 @@ private:
     bool m_loaded = false;
     bool m_failed = false;
     unsigned m_generation = 0;  // advanced whenever the track changes or stops
+    QTimer m_retry;             // while waiting for the sound server
+    bool m_onServer = false;    // a sound server answered when the track was opened
+    bool m_waiting = false;
+    qint64 m_resumeAt = -1;     // where the track goes on once loaded again; -1: from its start
 };
 
 }  // namespace music
