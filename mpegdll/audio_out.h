@@ -1,10 +1,11 @@
 #pragma once
 
 #include <out123.h>
-#include <pulse/simple.h>
 
 #include <cstddef>
 #include <string>
+
+#include "mpegdll/pulse_stream.h"
 
 namespace mpegdll {
 
@@ -21,7 +22,7 @@ public:
     // Opens `pcmFile` when it is not empty, else the sound device; false when nothing opens.
     bool open(const std::string& pcmFile, long rate, int channels, const std::string& title,
               double bufferSeconds);
-    bool isOpen() const { return m_pulse || m_started; }
+    bool isOpen() const { return m_pulse.isOpen() || m_started; }
     // False when the output went away (the server ended, the device vanished).
     bool write(const void* data, std::size_t bytes);
     // Lets what is buffered play out.
@@ -32,8 +33,13 @@ public:
     void resume();
     void close();
 
+    // Any thread: a write, drain or connection under way on the sound server gives up at once,
+    // and so does every one after it until rearm().
+    void interrupt() { m_pulse.interrupt(); }
+    void rearm() { m_pulse.rearm(); }
+
 private:
-    pa_simple* m_pulse = nullptr;
+    PulseStream m_pulse;
     out123_handle* m_out123 = nullptr;
     bool m_started = false;  // m_out123 open and started
 };

@@ -359,7 +359,10 @@ void DecoderPlayer::stopWorker() {
         m_pauseRequest = false;
         m_wake.notify_all();
     }
+    // A sound server that stopped answering must not hold the stop up.
+    m_output.interrupt();
     if (m_worker.joinable()) m_worker.join();
+    m_output.rearm();
     std::lock_guard lock(m_mutex);
     m_stopRequest = false;
     if (m_mode == Mode::playing || m_mode == Mode::paused) m_mode = Mode::stopped;

@@ -166,7 +166,13 @@ public:
         kill();
     }
     bool up() const { return m_up; }
+    // Stops the server where it stands (as a debugger or a hung machine would), or lets it go on.
+    void freeze(bool frozen) {
+        if (m_server.state() != QProcess::NotRunning)
+            ::kill(pid_t(m_server.processId()), frozen ? SIGSTOP : SIGCONT);
+    }
     void kill() {
+        freeze(false);
         if (m_server.state() != QProcess::NotRunning) {
             m_server.kill();
             m_server.waitForFinished(5000);
@@ -277,6 +283,30 @@ TEST_F(MusicQtTest, TheSoundServerGoneForGoodLeavesTheMusicWaitingAtItsTrack) {
         music->StopMusic();
         EXPECT_TRUE(waitForLastingSilence(*music, 5000)) << "the wait did not end";
     }
+}
+
+// The sound server stops answering in the middle of a track: the player's writes wait on it,
+// and stopping the music still ends it at once (a key ends the saver), without the event loop
+// waiting.
+TEST_F(MusicQtTest, ASoundServerThatStopsAnsweringNeverHoldsUpTheStop) {
+    const std::string folder = temp.file("pulse-frozen");
+    std::filesystem::create_directories(folder);
+    PrivateSoundServer server(folder);
+    if (!server.up()) GTEST_SKIP() << "no PulseAudio server could be started";
+    auto music = makeMusic(realDecoderFolder());
+    const std::string track = tone("frozen.mp3", 440, 4.0);
+    music->StartMusic(inOrder({track}));
+    QTest::qWait(700);
+    ASSERT_EQ(music->MusicSet().CurrentTrack, track);
+    server.freeze(true);
+    QTest::qWait(1000);  // long enough for the server's buffer to fill and the writes to wait
+    QElapsedTimer clock;
+    clock.start();
+    music->ClearPlaylist();
+    music->StopMusic();
+    // A bound that only tells "at once" from "never" on a loaded machine.
+    EXPECT_LT(clock.elapsed(), 3000) << "the stop waited on the server";
+    EXPECT_TRUE(waitForLastingSilence(*music, 5000));
 }
 
 // A PipeWire of the test's own, as Debian's desktops run it: the daemon, its session manager
