@@ -46,6 +46,8 @@ FinalStep FinalStepOf(int style) {
     return FinalStep::ClipRegion;
 }
 
+bool CopiesOldView(int style) { return style >= 119 && style <= 122; }
+
 void FinishBuiltinFrame(int style, BuiltinFrame& frame) {
     if (frame.Progress >= 100) {
         raster::drawBitmap(frame.screen, {0, 0}, frame.picture);

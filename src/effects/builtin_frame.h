@@ -27,10 +27,11 @@ struct BuiltinScratch {
     std::vector<raster::Point> points;
 };
 
-// One frame of a built-in style (1..127). On entry `screen` holds the old view and D = S =
-// (0, 0, W, H), no region. A style draws the pieces it copies at once (each followed by an
-// invalidation of its destination), and leaves its last piece in D and S, its clip region in
-// R (with hasRegion set), or draws straight onto `screen` (the fade and the pivots).
+// One frame of a built-in style (1..127). On entry `screen` holds the old view, unless
+// `oldView` is set (only for styles that CopiesOldView), and D = S = (0, 0, W, H), no region.
+// A style draws the pieces it copies at once (each followed by an invalidation of its
+// destination), and leaves its last piece in D and S, its clip region in R (with hasRegion
+// set), or draws straight onto `screen` (the fade and the pivots).
 // The final step (finishBuiltinFrame) then draws the last piece or the clipped new picture.
 struct BuiltinFrame {
     BuiltinFrame(raster::Bitmap& screen, const raster::Bitmap& picture, BuiltinScratch& scratch,
@@ -46,6 +47,9 @@ struct BuiltinFrame {
     raster::Rect D;
     raster::Rect S;
     bool hasRegion = false;          // R below is in use
+    // The old view, which the style copies onto the screen where it does not draw; null
+    // when the screen holds it already.
+    const raster::Bitmap* oldView = nullptr;
 
     raster::Region& R() { return scratch.R; }
 
@@ -70,6 +74,10 @@ enum class FinalStep {
     Nothing,     // styles 118..122 drew straight onto the screen
 };
 FinalStep FinalStepOf(int style);
+
+// True for the styles that can take the old view in BuiltinFrame::oldView instead of on the
+// screen (the pivots, which write each pixel of the frame once that way).
+bool CopiesOldView(int style);
 
 // The final step of a built-in frame: at progress 100 the whole new picture, at 0 nothing,
 // otherwise by FinalStepOf(style). Releases R.

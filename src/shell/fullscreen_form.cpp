@@ -3,38 +3,21 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 
 #include <algorithm>
 
 #include "platform/qt/control_widget.h"
-#include "platform/qt/cursor_display.h"
-#include "platform/qt/qt_text_renderer.h"
-#include "platform/qt/termination_signals.h"
 #include "platform/qt/x11_windows.h"
-#include "raster/random.h"
-#include "settings/saver_code_page.h"
 #include "settings/saver_setting.h"
-#include "shell/music_control.h"
+#include "shell/qt_shell_host.h"
 #include "shell/run_vantuscreen.h"
-#include "shell/saver_password.h"
 
 namespace shell {
 namespace {
 
 using settings::SaverSetting;
-
-ExitSettings exitSettings() {
-    ExitSettings s;
-    s.MouseMove = SaverSetting.MouseMove;
-    s.MousePress = SaverSetting.MousePress;
-    s.KeyboardPress = SaverSetting.KeyboardPress;
-    s.ShowCursor = SaverSetting.ShowCursor;
-    s.OnlyEscKeyExit = SaverSetting.OnlyEscKeyExit;
-    return s;
-}
 
 SaverInput inputOf(const QEvent* event) {
     switch (event->type()) {
@@ -81,48 +64,24 @@ void paintSolid(QWidget& widget, const QColor& color) {
 
 }  // namespace
 
-int TFullscreenForm::MouseMoveAllowance = kMouseMoveAllowance;
+int& TFullscreenForm::MouseMoveAllowance = FullscreenSaver::MouseMoveAllowance;
 
-std::string ExitMessageText(const std::string& nagText) {
-    std::string text;
-    for (std::size_t i = 0; i < nagText.size(); ++i) {
-        if (nagText.compare(i, 2, "$$") == 0) {
-            text += "\r\n";
-            ++i;
-        } else {
-            text += nagText[i];
-        }
-    }
-    return text;
-}
-
-TFullscreenForm::TFullscreenForm(MusicControl& music) : m_music(music) {
+TFullscreenForm::TFullscreenForm(MusicControl& music)
+    : m_music(music),
+      m_saver(qtShellHost(), *this, music),
+      verifyPassword(m_saver.verifyPassword),
+      showExitMessage(m_saver.showExitMessage) {
     setWindowFlags(kSaverWindowFlags);
     setWindowTitle(QStringLiteral("imagesaver"));
     platform::x11::keepOffTaskbarAndPager(this);
     paintSolid(*this, Qt::black);
-    verifyPassword = VerifySaverPassword;
-    showExitMessage = [](const std::string& text) {
-        QString shown = platform::decodeText(text);
-        shown.remove(QLatin1Char('\r'));
-        QMessageBox::information(nullptr, QString(), shown, QMessageBox::Ok);
-    };
-    m_mouseTimer.setInterval(1000);
-    QObject::connect(&m_mouseTimer, &QTimer::timeout, this, [this] { MouseTimerTimer(); });
-    m_mouseTimer.start();
     qApp->installEventFilter(this);
     followScreens();
-    FormCreate();
 }
 
 TFullscreenForm::~TFullscreenForm() {
     qApp->removeEventFilter(this);
     m_runner.reset();  // before the widgets it lives in go
-}
-
-void TFullscreenForm::FormCreate() {
-    raster::RandomizeFromClock();
-    MouseMoveAllowance = kMouseMoveAllowance;
 }
 
 std::vector<QRect> TFullscreenForm::screensToCover() {
@@ -173,7 +132,7 @@ void TFullscreenForm::showEvent(QShowEvent* event) {
     if (event->spontaneous() || m_onShow)
         return;
     m_onShow = true;
-    FormShow();
+    m_saver.FormShow();
 }
 
 void TFullscreenForm::hideEvent(QHideEvent* event) {
@@ -182,9 +141,7 @@ void TFullscreenForm::hideEvent(QHideEvent* event) {
         m_onShow = false;
 }
 
-void TFullscreenForm::FormShow() {
-    SetSaverRunning(false, !SaverSetting.ShowCursor);
-    platform::IgnoreInterruptSignals(SaverPasswordRequired());
+void TFullscreenForm::CoverScreens() {
     // Qt's full-screen state alone leaves a small window when no window manager runs: the
     // geometry is the screen's as well.
     setWindowState(windowState() | Qt::WindowFullScreen);
@@ -192,24 +149,49 @@ void TFullscreenForm::FormShow() {
         coverScreens();
     guardScreens();
     activateWindow();
-    m_music.StartMusic();
-    if (m_runner) {
-        m_runner->Display().Execute();
-    } else {
-        m_runner = std::make_unique<TRunVantuscreen>(this, false, &m_music);
-    }
-    if (platform::ControlWidget* widget = m_runner->DisplayWidget())
-        widget->repaint();
 }
 
-void TFullscreenForm::MouseTimerTimer() {
-    MouseMoveAllowance = kMouseMoveAllowance;
+SlideshowRunner* TFullscreenForm::Slideshow() {
+    return m_runner ? &m_runner->Runner() : nullptr;
+}
+
+void TFullscreenForm::StartSlideshow() {
+    m_runner = std::make_unique<TRunVantuscreen>(this, false, &m_music);
+}
+
+void TFullscreenForm::RepaintShow() {
+    if (m_runner) {
+        if (platform::ControlWidget* widget = m_runner->DisplayWidget())
+            widget->repaint();
+    }
+}
+
+void TFullscreenForm::YieldInput(bool yielding) {
+    m_guard.setYielding(yielding);
+}
+
+void TFullscreenForm::ReleaseScreens() {
+    m_guard.release();
+}
+
+void TFullscreenForm::HideWindows() {
+    hide();
+    for (auto& cover : m_covers)
+        cover->hide();
+}
+
+void TFullscreenForm::Close() {
+    close();
+}
+
+std::uint32_t TFullscreenForm::NativeWindow() const {
+    return std::uint32_t(winId());
 }
 
 bool TFullscreenForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close && isScreenCover(watched)) {
         // A cover that closed would leave its screen to the desktop.
-        if (!m_closed) {
+        if (!m_saver.Closed()) {
             event->ignore();
             TryClose();
             return true;
@@ -218,43 +200,18 @@ bool TFullscreenForm::eventFilter(QObject* watched, QEvent* event) {
     }
     // Each input reaches the filter once at its window and again for every widget it passes
     // through; it counts once, at the window.
-    if (!isVisible() || m_closed || !watched->isWindowType())
+    if (!isVisible() || m_saver.Closed() || !watched->isWindowType())
         return false;
     const SaverInput input = inputOf(event);
     if (input == SaverInput::Other)
         return false;
     const bool esc = input == SaverInput::KeyDown &&
                      static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
-    const ExitDecision decision =
-        ApplicationMessage(exitSettings(), input, esc, MouseMoveAllowance);
-    if (decision.tryClose)
-        TryClose();
-    return decision.handled;
+    return m_saver.Input(input, esc);
 }
 
 void TFullscreenForm::TryClose() {
-    if (m_closed || m_verifying)
-        return;
-    // The password dialog needs the input and a place in front.
-    m_guard.setYielding(true);
-    platform::ShowCursor(true);
-    m_verifying = true;
-    const bool confirmed = verifyPassword(std::uint32_t(winId()), true);
-    m_verifying = false;
-    if (confirmed) {
-        m_closeConfirmed = true;
-        // Inside a close request the request itself closes the window (Qt ignores a nested
-        // close), so the closing steps run here.
-        if (m_inCloseRequest) {
-            FormClose();
-        } else {
-            close();
-        }
-    }
-    m_guard.setYielding(false);
-    if (!SaverSetting.ShowCursor)
-        platform::ShowCursor(false);
-    MouseMoveAllowance = kMouseMoveAllowance;
+    m_saver.TryClose();
 }
 
 void TFullscreenForm::followScreens() {
@@ -277,7 +234,7 @@ void TFullscreenForm::followScreens() {
 }
 
 void TFullscreenForm::coverScreensAgain() {
-    if (!m_onShow || m_closed)
+    if (!m_onShow || m_saver.Closed())
         return;
     m_covers.clear();
     coverScreens();
@@ -300,45 +257,13 @@ bool TFullscreenForm::isScreenCover(const QObject* object) const {
     return false;
 }
 
-void TFullscreenForm::SetSaverRunning(bool Leaving, bool ChangeCursor) {
-    // Linux desktops have no system-wide "saver running" flag to set: only the cursor changes.
-    if (ChangeCursor)
-        platform::ShowCursor(Leaving);
-}
-
 void TFullscreenForm::closeEvent(QCloseEvent* event) {
     // A close request from outside (a window manager's close key, any X client) is exit input
     // like any other: it goes through the password.
-    if (!m_closeConfirmed) {
-        m_inCloseRequest = true;
-        TryClose();
-        m_inCloseRequest = false;
-        if (!m_closeConfirmed) {
-            event->ignore();
-            return;
-        }
-    }
-    if (!m_closed)
-        FormClose();
-    event->accept();
-}
-
-void TFullscreenForm::FormClose() {
-    m_closed = true;
-    m_music.ClearPlaylist();
-    m_music.StopMusic();
-    if (m_runner) {
-        m_runner->Display().Stop();
-        m_runner->Timer().stop();
-    }
-    m_mouseTimer.stop();
-    m_guard.release();
-    SetSaverRunning(true, true);
-    hide();
-    for (auto& cover : m_covers)
-        cover->hide();
-    if (SaverSetting.Build_AddNagWindow && !SaverSetting.nagText.empty()) {
-        showExitMessage(ExitMessageText(settings::SaverTextToUtf8(SaverSetting.nagText)));
+    if (m_saver.CloseRequest()) {
+        event->accept();
+    } else {
+        event->ignore();
     }
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/qt/x11_saver_guard.h"
-#include "shell/exit_rules.h"
+#include "shell/core/fullscreen_saver.h"
 
 namespace shell {
 
@@ -20,8 +20,9 @@ class TRunVantuscreen;
 // The full-screen saver: a frameless window over the primary screen in the stay-on-top band,
 // every other screen covered by a plain window of the background colour. It runs the slideshow
 // and the music, hides the cursor, and watches every input of the application for the input
-// that ends the saver under the exit settings, asking for the password before it closes.
-class TFullscreenForm : public QWidget {
+// that ends the saver under the exit settings, asking for the password before it closes. The
+// procedures are FullscreenSaver's; this is its window on Qt and X11.
+class TFullscreenForm : public QWidget, private FullscreenWindow {
 public:
     explicit TFullscreenForm(MusicControl& music);
     ~TFullscreenForm() override;
@@ -35,12 +36,17 @@ public:
     const platform::x11::SaverWindowGuard& guard() const { return m_guard; }
 
     // Mouse moves still tolerated before a move ends the saver; reset every second.
-    static int MouseMoveAllowance;
+    static int& MouseMoveAllowance;
 
+private:
+    MusicControl& m_music;
+    FullscreenSaver m_saver;
+
+public:
     // The password check (VerifySaverPassword unless a test replaces it) and the exit message
-    // box (an information box with one OK button, waited for).
-    std::function<bool(std::uint32_t window, bool changeCursor)> verifyPassword;
-    std::function<void(const std::string& text)> showExitMessage;
+    // box (an information box with one OK button, waited for): the saver's own.
+    std::function<bool(std::uint32_t window, bool changeCursor)>& verifyPassword;
+    std::function<void(const std::string& text)>& showExitMessage;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,11 +55,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormShow();
-    void FormClose();
-    void MouseTimerTimer();
-    void SetSaverRunning(bool Leaving, bool ChangeCursor);
+    // FullscreenWindow
+    void CoverScreens() override;
+    SlideshowRunner* Slideshow() override;
+    void StartSlideshow() override;
+    void RepaintShow() override;
+    void YieldInput(bool yielding) override;
+    void ReleaseScreens() override;
+    void HideWindows() override;
+    void Close() override;
+    std::uint32_t NativeWindow() const override;
+
     // Covers the primary screen with this window and every other screen with a plain one.
     void coverScreens();
     // The screens besides the primary, by Qt's screens and the server's Xinerama heads.
@@ -65,25 +77,12 @@ private:
     void followScreens();
     void coverScreensAgain();
 
-    MusicControl& m_music;
-    QTimer m_mouseTimer;
     std::unique_ptr<TRunVantuscreen> m_runner;
     std::vector<std::unique_ptr<QWidget>> m_covers;
     platform::x11::SaverWindowGuard m_guard;
     QTimer m_screensChanged;
-    bool m_closed = false;
-    // Set once the password (or its absence) let the saver close: only then does a close
-    // request close the window.
-    bool m_closeConfirmed = false;
-    // The password dialog is up: exit input that arrives meanwhile asks nothing more.
-    bool m_verifying = false;
-    // A close request from outside is being answered.
-    bool m_inCloseRequest = false;
     // Set from FormShow until the window is hidden: Qt repeats show events for state changes.
     bool m_onShow = false;
 };
-
-// The exit message: "nagText" with every "$$" turned into a line break.
-std::string ExitMessageText(const std::string& nagText);
 
 }  // namespace shell

@@ -14,14 +14,20 @@ THackForm::THackForm(std::uint32_t window) : m_window(window) {
     m_embedded = platform::x11::embedInForeignWindow(this, m_window);
     const auto size = platform::x11::windowSize(m_window);
     if (size)
-        setGeometry(0, 0, size->width, size->height);
+        fillHost(size->width, size->height);
     m_hostWatch = std::make_unique<HostWatch>(
-        m_window, [this](int width, int height) { setGeometry(0, 0, width, height); },
+        m_window, [this](int width, int height) { fillHost(width, height); },
         [this] {
             m_runner.reset();
             hide();
             QCoreApplication::exit(0);
         });
+}
+
+void THackForm::fillHost(int width, int height) {
+    const platform::x11::WindowSize size =
+        platform::x11::inWidgetPixels({width, height}, devicePixelRatioF());
+    setGeometry(0, 0, size.width, size.height);
 }
 
 THackForm::~THackForm() {

@@ -26,6 +26,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Covers the host window, whose size is in device pixels.
+    void fillHost(int width, int height);
     std::uint32_t m_window;
     bool m_embedded = false;
     std::unique_ptr<HostWatch> m_hostWatch;

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "shell/core/shell_host.h"
+
 namespace shell {
 
 // Looks at a foreign host window now and then: nothing tells a child window that its host
 // changed size or went away. Calls `resized` when the host's size changes and `gone` once
 // when it no longer exists.
-class HostWatch : public QObject {
+class HostWatch : public QObject, public ForeignWindowWatch {
 public:
     static constexpr int kPollMs = 250;
 

@@ -1,15 +1,15 @@
 #include "shell/preview_form.h"
 
-#include <QCoreApplication>
 #include <QShowEvent>
 
 #include "platform/qt/x11_windows.h"
-#include "shell/host_watch.h"
+#include "shell/qt_shell_host.h"
 #include "shell/run_vantuscreen.h"
 
 namespace shell {
 
-TPreviewForm::TPreviewForm(std::uint32_t hostWindow) : m_hostWindow(hostWindow) {
+TPreviewForm::TPreviewForm(std::uint32_t hostWindow)
+    : m_hostWindow(hostWindow), m_saver(qtShellHost(), *this, hostWindow) {
     setWindowTitle(QStringLiteral("PreviewForm"));
     setGeometry(235, 129, 517, 392);
     QPalette black = palette();
@@ -17,11 +17,11 @@ TPreviewForm::TPreviewForm(std::uint32_t hostWindow) : m_hostWindow(hostWindow) 
     setPalette(black);
     setAutoFillBackground(true);
     CreateParams();
-    FormCreate();
+    m_saver.FormCreate();
 }
 
 TPreviewForm::~TPreviewForm() {
-    m_hostWatch.reset();
+    m_saver.StopWatching();
     m_runner.reset();
 }
 
@@ -32,39 +32,43 @@ void TPreviewForm::CreateParams() {
         platform::x11::keepOffTaskbarAndPager(this);
 }
 
-void TPreviewForm::FormCreate() {
-    if (m_hostWindow == 0)
-        return;
-    // The frame (none for a child window) lies above and left of the host's client area, and
-    // the client area reaches over the host's right and bottom edges, which clip it.
-    const int frameWidth = frameGeometry().width() - width();
-    const int frameHeight = frameGeometry().height() - height();
-    const int left = -frameWidth;
-    const int top = -frameHeight;
-    const auto host = platform::x11::windowSize(m_hostWindow);
-    const int hostWidth = host ? host->width : 0;
-    const int hostHeight = host ? host->height : 0;
-    setGeometry(left, top, hostWidth - left + 10, hostHeight - top + 10);
-
-    // The program ends when the host goes, so no preview lingers holding the single-instance
-    // guard.
-    m_hostWatch = std::make_unique<HostWatch>(m_hostWindow, nullptr, [this] { hostGone(); });
+PreviewWindow::Size TPreviewForm::FrameExtent() const {
+    return {frameGeometry().width() - width(), frameGeometry().height() - height()};
 }
 
-void TPreviewForm::hostGone() {
+std::optional<PreviewWindow::Size> TPreviewForm::HostClientSize(std::uint32_t host) const {
+    const auto size = platform::x11::windowSize(host);
+    if (!size)
+        return std::nullopt;
+    const platform::x11::WindowSize client =
+        platform::x11::inWidgetPixels(*size, devicePixelRatioF());
+    return Size{client.width, client.height};
+}
+
+void TPreviewForm::SetBounds(const PreviewBounds& bounds) {
+    setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+}
+
+SlideshowRunner* TPreviewForm::Slideshow() {
+    return m_runner ? &m_runner->Runner() : nullptr;
+}
+
+void TPreviewForm::StartSlideshow() {
+    m_runner = std::make_unique<TRunVantuscreen>(this, true);
+}
+
+void TPreviewForm::EndSlideshow() {
     m_runner.reset();
+}
+
+void TPreviewForm::HideWindow() {
     hide();
-    QCoreApplication::exit(0);
 }
 
 void TPreviewForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && !m_runner)
-        FormShow();
-}
-
-void TPreviewForm::FormShow() {
-    m_runner = std::make_unique<TRunVantuscreen>(this, true);
+    if (!event->spontaneous())
+        m_saver.FormShow();
 }
 
 }  // namespace shell

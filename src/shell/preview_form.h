@@ -5,16 +5,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "shell/core/preview_saver.h"
+
 namespace shell {
 
-class HostWatch;
 class TRunVantuscreen;
 
 // The live preview: with a host window it becomes a child of that (foreign X11) window and
 // covers its client area; without one it is an ordinary 517x392 window captioned
 // "PreviewForm" whose closing ends the program. It runs the show in preview mode (no
 // captions, no background picture, no music, no input) and ends when its host goes away.
-class TPreviewForm : public QWidget {
+// The procedures are PreviewSaver's; this is its window on Qt and X11.
+class TPreviewForm : public QWidget, private PreviewWindow {
 public:
     explicit TPreviewForm(std::uint32_t hostWindow);
     ~TPreviewForm() override;
@@ -29,14 +31,20 @@ protected:
 
 private:
     void CreateParams();
-    void FormCreate();
-    void FormShow();
-    void hostGone();
+
+    // PreviewWindow
+    Size FrameExtent() const override;
+    std::optional<Size> HostClientSize(std::uint32_t host) const override;
+    void SetBounds(const PreviewBounds& bounds) override;
+    SlideshowRunner* Slideshow() override;
+    void StartSlideshow() override;
+    void EndSlideshow() override;
+    void HideWindow() override;
 
     std::uint32_t m_hostWindow;
     bool m_embedded = false;
-    std::unique_ptr<HostWatch> m_hostWatch;
     std::unique_ptr<TRunVantuscreen> m_runner;
+    PreviewSaver m_saver;
 };
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 
 #include "effects/builtin/rect_styles.h"
 #include "effects/builtin_frame.h"
+#include "effects/library/push_from_old_view.h"
 #include "raster/canvas.h"
 #include "transition/vantuscreen.h"
 
@@ -86,18 +87,23 @@ void TCustomVantuscreen::NewFrame() {
 void TCustomVantuscreen::NewLibraryFrame() {
     raster::Bitmap& screen = m_screenBitmap;
     raster::Bitmap& picture = m_newBitmap;
-    raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
-    const EventGuard guard(*this);
-    if (OnBeforeNewFrame) {
-        OnBeforeNewFrame(*this, picture, screen);
-        if (guard.broken()) return;
-    }
     // The procedures are promised the extent of both bitmaps, which have the picture's size.
     const raster::Rect rect = picture.rect();
-    if (m_progress == 100) {
-        raster::drawBitmap(screen, {0, 0}, picture);
-    } else if (m_progress != 0) {
-        effects::EffectEntry(m_style).Proc(screen, picture, rect, m_step, m_progress);
+    // Without a handler to see the old view first, a push moves it straight from OldBitmap,
+    // each pixel written once; the other styles draw over a copy of it.
+    if (OnBeforeNewFrame || !effects::PushFromOldView(m_style, screen, m_oldBitmap, picture,
+                                                      rect, m_step, m_progress)) {
+        raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
+        const EventGuard guard(*this);
+        if (OnBeforeNewFrame) {
+            OnBeforeNewFrame(*this, picture, screen);
+            if (guard.broken()) return;
+        }
+        if (m_progress == 100) {
+            raster::drawBitmap(screen, {0, 0}, picture);
+        } else if (m_progress != 0) {
+            effects::EffectEntry(m_style).Proc(screen, picture, rect, m_step, m_progress);
+        }
     }
     InvalidateFrame(rect);
     if (OnAfterNewFrame) OnAfterNewFrame(*this, picture, screen);
@@ -107,9 +113,15 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     raster::Bitmap& screen = m_screenBitmap;
     raster::Bitmap& picture = m_newBitmap;
     // The old view is copied unless nothing would show it: no handler sees the frame before
-    // the style draws, and the style covers it all with the new picture.
+    // the style draws, and the style covers it all with the new picture. Without a handler a
+    // style that can copies it itself, only where it does not draw.
+    const raster::Bitmap* oldView = nullptr;
     if (OnBeforeNewFrame || !newPictureCoversFrame(m_style, m_step, m_progress, picture)) {
-        raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
+        if (!OnBeforeNewFrame && effects::CopiesOldView(m_style)) {
+            oldView = &m_oldBitmap;
+        } else {
+            raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
+        }
     }
     // A handler that freed the control or began another transition ends the frame at once; one
     // that stopped the transition lets the frame complete, which then stays on show.
@@ -122,6 +134,7 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     if (m_style > effects::kLastBuiltinStyle) return;
 
     effects::BuiltinFrame frame(screen, picture, m_frameScratch, this, m_step, m_progress);
+    frame.oldView = oldView;
     bool keepCustomFrame = false;
     if (m_style == 0) {
         if (OnCustomDraw) {

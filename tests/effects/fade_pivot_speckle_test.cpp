@@ -110,7 +110,23 @@ Point plainPivot(int x, int y, int x0, int y0, int p) {
     return {x0 + int(std::nearbyint(u * c - v * s)), y0 + int(std::nearbyint(u * s + v * c))};
 }
 
+// A pivot frame whose style copies the old view itself, onto a screen that holds other pixels.
+Frame composeFromOldView(int style, const Bitmap& old, const Bitmap& picture, int progress) {
+    static effects::BuiltinScratch scratch;
+    Frame f{Bitmap(old.width(), old.height(), 0x5a3c1e), false, {}, {}};
+    effects::BuiltinFrame frame(f.screen, picture, scratch, nullptr, 4, progress);
+    frame.oldView = &old;
+    FadePivotSpeckleStyle(style)(frame);
+    f.hasRegion = frame.hasRegion;
+    effects::FinishBuiltinFrame(style, frame);
+    return f;
+}
+
+// Each pixel from the picture where the turned point lies inside it, else from the old view:
+// the old view on the screen beforehand, or handed to the style.
 TEST(Pivot, FrameTakesEachPixelFromThePlainlyRoundedTurnedPoint) {
+    EXPECT_TRUE(effects::CopiesOldView(119) && effects::CopiesOldView(122));
+    EXPECT_FALSE(effects::CopiesOldView(118) || effects::CopiesOldView(123));
     for (const Size& size : {Size{41, 29}, Size{29, 41}, Size{1, 7}, Size{160, 120}}) {
         const Bitmap old = picture(size.w, size.h, false);
         const Bitmap pic = picture(size.w, size.h, true);
@@ -118,22 +134,28 @@ TEST(Pivot, FrameTakesEachPixelFromThePlainlyRoundedTurnedPoint) {
         for (const PivotCase& pc : kPivots) {
             const int x0 = pc.right ? size.w : -1, y0 = pc.bottom ? size.h : -1;
             for (int p = 0; p <= 100; p += every ? 1 : 7) {
-                SCOPED_TRACE(testing::Message() << "style " << pc.style << " " << size.w << "x"
-                                                << size.h << " progress " << p);
-                const Frame f = composeFrame(FadePivotSpeckleStyle(pc.style), pc.style, old, pic,
-                                             p);
-                EXPECT_FALSE(f.hasRegion);
-                int mismatches = 0;
-                for (int y = 0; y < size.h; ++y) {
-                    for (int x = 0; x < size.w; ++x) {
-                        const Point s = plainPivot(x, y, x0, y0, p);
-                        const bool inside = s.x >= 0 && s.x < size.w && s.y >= 0 && s.y < size.h;
-                        const std::uint8_t* expected =
-                            p == 100 ? pic.pixel(x, y) : inside ? pic.pixel(s.x, s.y) : old.pixel(x, y);
-                        mismatches += std::memcmp(f.screen.pixel(x, y), expected, 3) != 0;
+                for (const bool oldGiven : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "style " << pc.style << " " << size.w << "x" << size.h
+                                 << " progress " << p << (oldGiven ? " old view given" : ""));
+                    const Frame f = oldGiven ? composeFromOldView(pc.style, old, pic, p)
+                                             : composeFrame(FadePivotSpeckleStyle(pc.style),
+                                                            pc.style, old, pic, p);
+                    EXPECT_FALSE(f.hasRegion);
+                    int mismatches = 0;
+                    for (int y = 0; y < size.h; ++y) {
+                        for (int x = 0; x < size.w; ++x) {
+                            const Point s = plainPivot(x, y, x0, y0, p);
+                            const bool inside =
+                                s.x >= 0 && s.x < size.w && s.y >= 0 && s.y < size.h;
+                            const std::uint8_t* expected = p == 100 ? pic.pixel(x, y)
+                                                           : inside ? pic.pixel(s.x, s.y)
+                                                                    : old.pixel(x, y);
+                            mismatches += std::memcmp(f.screen.pixel(x, y), expected, 3) != 0;
+                        }
                     }
+                    EXPECT_EQ(mismatches, 0);
                 }
-                EXPECT_EQ(mismatches, 0);
             }
         }
     }
@@ -200,6 +222,35 @@ TEST(Pivot, FixedPointRowWalkIsExactlyTheDoubleMapping) {
         EXPECT_EQ(mismatches, 0);
     }
     EXPECT_GT(nearHalf, 0);  // the comparison did cover values next to a rounding boundary
+}
+
+// Whole frames at full size, whose rows run long enough for the widest kernels and reach
+// values next to a half-integer: every pixel as map() gives it, the rest the old view's.
+TEST(Pivot, FullSizeFrameIsExactlyTheDoubleMapping) {
+    struct Case {
+        int w, h, x0, y0, p;
+    };
+    const Case cases[] = {{1920, 1080, -1, -1, 37}, {1920, 1080, 1920, 1080, 50},
+                          {1080, 1920, -1, 1920, 3}, {1920, 1080, 1920, -1, 97}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " progress " << c.p);
+        const Bitmap old = picture(c.w, c.h, false);
+        const Bitmap pic = picture(c.w, c.h, true);
+        Bitmap screen(c.w, c.h);
+        const double theta = effects::PivotAngle(c.p);
+        effects::PivotFrame(screen, pic, c.x0, c.y0, theta, &old);
+        const effects::PivotMapping m(c.x0, c.y0, theta, c.w, c.h);
+        int mismatches = 0;
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                const Point s = m.map(x, y);
+                const bool inside = s.x >= 0 && s.x < c.w && s.y >= 0 && s.y < c.h;
+                mismatches += std::memcmp(screen.pixel(x, y),
+                                          inside ? pic.pixel(s.x, s.y) : old.pixel(x, y), 3) != 0;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 // A million pixels from the pivot the 32-bit cos and sin drift by up to 1e-4 from the double

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/library/library_procs.h"
+#include "effects/library/push_from_old_view.h"
 #include "library_test_pictures.h"
 #include "raster/canvas.h"
 
@@ -46,7 +47,33 @@ TEST_P(PushFrames, MovesTheOldPictureAndBringsInTheNewOne) {
     const raster::Bitmap oldPicture = taggedPicture(c.W, c.H, kOldTag);
     const raster::Bitmap newPicture = taggedPicture(c.W, c.H, kNewTag);
     const raster::Bitmap frame = frameOf(c.style, oldPicture, newPicture, 4, c.progress);
-    EXPECT_TRUE(sameBitmap(frame, expectedPush(c, oldPicture, newPicture)));
+    const raster::Bitmap expected = expectedPush(c, oldPicture, newPicture);
+    EXPECT_TRUE(sameBitmap(frame, expected));
+    // The same frame read straight from the old picture, over a Work that holds other pixels.
+    raster::Bitmap work(c.W, c.H, 0x5a3c1e);
+    const bool drawn = effects::PushFromOldView(c.style, work, oldPicture, newPicture,
+                                                oldPicture.rect(), 4, c.progress);
+    EXPECT_EQ(drawn, c.progress > 0 && c.progress < 100);
+    if (drawn) {
+        EXPECT_TRUE(sameBitmap(work, expected));
+    }
+}
+
+// Styles past the pushes, and bitmaps of different sizes, are left to the procedures.
+TEST(PushFromOldView, DrawsNothingForOtherStylesOrSizes) {
+    const raster::Bitmap oldPicture = taggedPicture(40, 30, kOldTag);
+    const raster::Bitmap newPicture = taggedPicture(40, 30, kNewTag);
+    const raster::Bitmap wider = taggedPicture(41, 30, kNewTag);
+    raster::Bitmap work(40, 30, 0x5a3c1e);
+    const raster::Bitmap untouched = work;
+    const raster::Rect rect = work.rect();
+    EXPECT_FALSE(effects::PushFromOldView(127, work, oldPicture, newPicture, rect, 4, 50));
+    EXPECT_FALSE(effects::PushFromOldView(136, work, oldPicture, newPicture, rect, 4, 50));
+    EXPECT_FALSE(effects::PushFromOldView(130, work, oldPicture, wider, rect, 4, 50));
+    EXPECT_FALSE(effects::PushFromOldView(130, work, wider, newPicture, rect, 4, 50));
+    EXPECT_FALSE(effects::PushFromOldView(130, work, oldPicture, newPicture, {0, 0, 39, 30}, 4,
+                                          50));
+    EXPECT_TRUE(sameBitmap(work, untouched));
 }
 
 INSTANTIATE_TEST_SUITE_P(

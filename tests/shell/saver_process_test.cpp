@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -214,6 +215,125 @@ TEST_F(SaverProcessTest, WhenTheScreenChangesSizeThePictureOnShowFitsTheNewSizeA
     EXPECT_TRUE(x->waitForPixel(x->root(), 5, 5, kRed, 5000));
     ASSERT_EQ(std::system(("DISPLAY=" + x->display() + " xdotool key a").c_str()), 0);
     EXPECT_EQ(saverRun.waitExit(5000), 0) << readFile("saver.err");
+}
+
+// A picture of one-pixel black and white squares.
+void writeCheckerboard(const std::string& file, int width, int height) {
+    QImage board(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            board.setPixel(x, y, (x + y) % 2 ? 0xff000000u : 0xffffffffu);
+    }
+    ASSERT_TRUE(board.save(QString::fromStdString(file), "PNG"));
+}
+
+// True when every pixel of the block is black or white and differs from its right and lower
+// neighbours: the checkerboard reached the screen one picture pixel per screen pixel.
+bool isOnePixelCheckerboard(const std::vector<std::uint32_t>& block, int side) {
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const std::uint32_t p = block[std::size_t(y * side + x)];
+            if ((p != 0 && p != 0xffffff) || (x + 1 < side && block[std::size_t(y * side + x + 1)] == p) ||
+                (y + 1 < side && block[std::size_t((y + 1) * side + x)] == p))
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(SaverProcessTest, AtAnyDesktopScaleThePictureReachesTheScreenPixelForPixel) {
+    // The ways desktops scale Qt programs, each with a way of sizing or hosting the picture.
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+        const char* xresources;  // merged into the server's resources before the start
+        const char* imageSize;
+        int pictureWidth, pictureHeight;
+        bool hack;  // drawn into a window of the test's, as XScreenSaver hosts it
+    } cases[] = {
+        {"QT_SCALE_FACTOR, Original Size", {{"QT_SCALE_FACTOR", "2"}}, nullptr, "1", 64, 64, false},
+        // A picture the size of the screen's device pixels fits it as it is.
+        {"Xft.dpi 192, Optimization", {}, "Xft.dpi: 192", "0", 640, 480, false},
+        {"QT_SCREEN_SCALE_FACTORS, hack window", {{"QT_SCREEN_SCALE_FACTORS", "2"}}, nullptr, "1",
+         64, 64, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeCheckerboard(path("board.png"), c.pictureWidth, c.pictureHeight);
+        std::ofstream(path("My Saver.002"))
+            << "[Set]\nuseeffects=10,\nImageInterval=30\nEffectSpeed2=1\nBackgroundColor=255\n"
+               "KeyboardPress=1\nMouseMove=0\nMousePress=1\nImageSize="
+            << c.imageSize << "\n[Caption]\nPosition=0\n[Pictures]\nboard.png=1\n";
+        XSession x;
+        ASSERT_TRUE(x.ok());
+        if (c.xresources) {
+            const std::string merge =
+                "echo '" + std::string(c.xresources) + "' | DISPLAY=" + x.display() + " xrdb -merge";
+            ASSERT_EQ(std::system(merge.c_str()), 0);
+        }
+        auto env = environment(x);
+        env.insert(c.env.begin(), c.env.end());
+        xcb_window_t target = x.root();
+        std::vector<std::string> args = {saver, "/s"};
+        if (c.hack) {
+            target = x.createWindow(0, 0, 640, 480, 0x00ff00);
+            args = {saver, "--window-id", std::to_string(target)};
+        }
+        Process saverRun(args, env, path("saver.err"));
+        // The middle of the screen turns from the background (red) to the picture.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool checkerboard = false;
+        while (!checkerboard && std::chrono::steady_clock::now() < end) {
+            const auto block = x.pixels(target, 304, 224, 32, 32);
+            checkerboard = block && isOnePixelCheckerboard(*block, 32);
+            if (!checkerboard)
+                ::usleep(100 * 1000);
+        }
+        EXPECT_TRUE(checkerboard) << readFile("saver.err");
+        ::kill(saverRun.pid(), SIGTERM);
+        EXPECT_EQ(saverRun.waitExit(5000), 0);
+    }
+}
+
+// The number of rows of the bottom band that hold anything but the background.
+int inkRows(XSession& x, int bandHeight, std::uint32_t background) {
+    const auto band = x.pixels(x.root(), 0, 480 - bandHeight, 640, bandHeight);
+    if (!band)
+        return 0;
+    int rows = 0;
+    for (int y = 0; y < bandHeight; ++y) {
+        const auto row = band->begin() + std::ptrdiff_t(y) * 640;
+        rows += std::any_of(row, row + 640, [&](std::uint32_t p) { return p != background; });
+    }
+    return rows;
+}
+
+TEST_F(SaverProcessTest, CaptionsGrowWithTheDesktopScale) {
+    // A caption at the bottom, on the background colour only (no picture reaches the band).
+    std::ofstream(path("My Saver.002"))
+        << "[Set]\nuseeffects=10,\nImageInterval=30\nEffectSpeed2=1\nBackgroundColor=255\n"
+           "KeyboardPress=1\nMouseMove=0\nMousePress=1\n[Caption]\nPosition=3\n"
+           "[Pictures]\nred.bmp=1\n[captions]\nred.bmp=Highland\n";
+    int heights[2] = {0, 0};
+    for (int scale : {1, 2}) {
+        XSession x;
+        ASSERT_TRUE(x.ok());
+        auto env = environment(x);
+        env["QT_SCALE_FACTOR"] = std::to_string(scale);
+        Process saverRun({saver, "/s"}, env, path("saver.err"));
+        ASSERT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << readFile("saver.err");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (heights[scale - 1] == 0 && std::chrono::steady_clock::now() < end) {
+            ::usleep(100 * 1000);
+            heights[scale - 1] = inkRows(x, 80, 0xff0000);
+        }
+        ::kill(saverRun.pid(), SIGTERM);
+        EXPECT_EQ(saverRun.waitExit(5000), 0);
+    }
+    ASSERT_GT(heights[0], 4);
+    // Twice the scale, twice the text (within the fonts' own rounding).
+    EXPECT_GE(heights[1], heights[0] * 2 - 3);
+    EXPECT_LE(heights[1], heights[0] * 2 + 3);
 }
 
 TEST_F(SaverProcessTest, TheWindowThatHadTheFocusGetsItBack) {

@@ -153,22 +153,32 @@ public:
         return window;
     }
 
-    // The pixel at (x, y) of a window's contents as 0xRRGGBB, or nothing.
-    std::optional<std::uint32_t> pixel(xcb_window_t window, int x, int y) {
-        xcb_get_image_reply_t* reply =
-            xcb_get_image_reply(m_connection,
-                                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
-                                              std::int16_t(x), std::int16_t(y), 1, 1, ~0u),
-                                nullptr);
+    // A rectangle of a window's contents as 0xRRGGBB values, row by row, or nothing.
+    std::optional<std::vector<std::uint32_t>> pixels(xcb_window_t window, int x, int y, int width,
+                                                     int height) {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(x),
+                          std::int16_t(y), std::uint16_t(width), std::uint16_t(height), ~0u),
+            nullptr);
         if (!reply)
             return std::nullopt;
-        std::optional<std::uint32_t> result;
-        if (xcb_get_image_data_length(reply) >= 4) {
+        std::optional<std::vector<std::uint32_t>> result;
+        const std::size_t count = std::size_t(width) * std::size_t(height);
+        if (reply->depth >= 24 && std::size_t(xcb_get_image_data_length(reply)) >= 4 * count) {
             const std::uint8_t* p = xcb_get_image_data(reply);
-            result = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+            result.emplace(count);
+            for (std::size_t i = 0; i < count; ++i, p += 4)
+                (*result)[i] = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
         }
         std::free(reply);
         return result;
+    }
+
+    // The pixel at (x, y) of a window's contents as 0xRRGGBB, or nothing.
+    std::optional<std::uint32_t> pixel(xcb_window_t window, int x, int y) {
+        const auto one = pixels(window, x, y, 1, 1);
+        return one ? std::optional<std::uint32_t>(one->front()) : std::nullopt;
     }
 
     // Waits up to `ms` for the pixel to have `color`.

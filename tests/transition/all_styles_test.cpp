@@ -99,6 +99,37 @@ TEST(AllStylesTest, FramesDependOnlyOnProgressInAnyOrder) {
     }
 }
 
+// A handler before the frame sees the old view on the screen; without one, the styles that
+// read the old view straight from OldBitmap compose the very same frames.
+TEST(AllStylesTest, AHandlerBeforeTheFrameSeesTheOldViewAndChangesNothing) {
+    const raster::Bitmap oldPicture = pattern(37, 23, 0);
+    const raster::Bitmap newPicture = pattern(37, 23, 1);
+    for (int style = 1; style <= 150; ++style) {
+        for (const int p : {1, 37, 75, 99}) {
+            // Another frame first, so that the screen holds something else than the old view.
+            FrameRenderer plain(oldPicture, newPicture, style, 4);
+            plain.begin(50, 5);
+            plain.frameAt(50);
+            const raster::Bitmap expected = plain.frameAt(p);
+
+            FrameRenderer watched(oldPicture, newPicture, style, 4);
+            int calls = 0;
+            bool sawOldView = true;
+            watched.control().OnBeforeNewFrame = [&](TCustomVantuscreen&, raster::Bitmap&,
+                                                     raster::Bitmap& screen) {
+                ++calls;
+                sawOldView = sawOldView && testing::samePixels(screen, oldPicture);
+            };
+            watched.begin(50, 5);
+            watched.frameAt(50);
+            EXPECT_TRUE(testing::samePixels(watched.frameAt(p), expected))
+                << "style " << style << " at " << p;
+            EXPECT_GT(calls, 0) << "style " << style;
+            EXPECT_TRUE(sawOldView) << "style " << style << " at " << p;
+        }
+    }
+}
+
 TEST(AllStylesTest, ForwardAndReverseRunsComposeTheSameFrames) {
     const raster::Bitmap oldPicture = pattern(20, 14, 0);
     const raster::Bitmap newPicture = pattern(20, 14, 1);

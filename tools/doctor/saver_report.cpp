@@ -60,8 +60,8 @@ void reportFolders(std::ostream& out) {
         out << "cannot be read (no permission, or not a regular file): every setting takes its\n"
                "                 default, every list is empty, and the dialog's OK leaves it as "
                "it is\n";
-    } else if (!settings::SettingsFile || settings::SettingsFile->readSectionKeys("Set").empty() &&
-                                              !settings::SettingsFile->valueExists("Set", "")) {
+    } else if (!settings::SettingsFile || (settings::SettingsFile->readSectionKeys("Set").empty() &&
+                                               !settings::SettingsFile->valueExists("Set", ""))) {
         const bool anySection = settings::SettingsFile &&
                                 (!settings::SettingsFile->readSectionKeys("Pictures").empty() ||
                                  !settings::SettingsFile->readSectionKeys("Caption").empty());

@@ -31,7 +31,7 @@ constexpr std::array kPivotStyles{
 
 void drawPivot(BuiltinFrame& f, const PivotStyle& s) {
     PivotFrame(f.screen, f.picture, s.right ? f.W : -1, s.bottom ? f.H : -1,
-               PivotAngle(f.Progress));
+               PivotAngle(f.Progress), f.oldView);
 }
 
 struct SpeckleStyle {

@@ -14,9 +14,10 @@ double PivotAngle(int P);
 
 // Draws `picture` turned by theta about (X0, Y0) onto `screen`: pixel (x, y) of the shared area
 // takes the picture's pixel PivotMapping::map(x, y) when that lies inside the picture, and
-// keeps what it holds otherwise.
+// keeps what it holds otherwise. Given `oldView`, the result is that of drawing it at (0, 0)
+// first, but each pixel is written once.
 void PivotFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int X0, int Y0,
-                double theta);
+                double theta, const raster::Bitmap* oldView = nullptr);
 
 // Destination-to-source mapping of a pivot about (X0, Y0) by theta over a W × H source:
 // (x, y) maps to (X0 + R(u cos θ − v sin θ), Y0 + R(u sin θ + v cos θ)), u = x − X0,
@@ -40,10 +41,47 @@ public:
         return {m_x0 + int(std::lrint(a)), m_y0 + int(std::lrint(b))};
     }
 
+    // The pixels x of row y, 0 <= x < width, whose source map(x, y) lies inside the W × H
+    // source. Both source coordinates are monotone in x, so they form one run [first, last).
+    struct Run {
+        int first = 0;
+        int last = 0;
+        bool isEmpty() const { return first >= last; }
+    };
+    Run insideRun(int y, int width) const;
+
+    // The walk forEachInRun makes along row y from pixel x, in 32.32 fixed point: the source
+    // coordinates plus one half plus `margin`, and their steps per pixel. Where the fraction of
+    // either is at most 2 × margin the pixel lies near a half-integer and is mapped with map();
+    // elsewhere the integer parts are map(x, y). False for sizes mapped in double precision.
+    struct FixedWalk {
+        std::int64_t fx, fy, stepX, stepY;
+        std::uint32_t margin;
+    };
+    bool fixedWalk(int y, int x, FixedWalk& walk) const {
+        if (!m_fixedPoint) return false;
+        const std::int64_t u = std::int64_t(x) - m_x0;
+        const std::int64_t v = std::int64_t(y) - m_y0;
+        const std::int64_t offset = kHalf + m_margin;
+        walk.fx = u * m_cosFixed - v * m_sinFixed + offset + (std::int64_t(m_x0) << kFracBits);
+        walk.fy = u * m_sinFixed + v * m_cosFixed + offset + (std::int64_t(m_y0) << kFracBits);
+        walk.stepX = m_cosFixed;
+        walk.stepY = m_sinFixed;
+        walk.margin = m_margin;
+        return true;
+    }
+
+    // Calls visit(x, sx, sy) with (sx, sy) = map(x, y) for every x of `run`, a run insideRun
+    // gave for row y, in increasing order.
+    template <class Visit>
+    void forEachInRun(int y, Run run, Visit&& visit) const;
+
     // Calls visit(x, sx, sy) for every x in 0..width−1, in increasing order, whose source
     // (sx, sy) = map(x, y) lies inside the W × H source.
     template <class Visit>
-    void forEachInside(int y, int width, Visit&& visit) const;
+    void forEachInside(int y, int width, Visit&& visit) const {
+        forEachInRun(y, insideRun(y, width), visit);
+    }
 
 private:
     // Narrows [first, last) to a span of row y outside which no pixel maps inside the source
@@ -65,37 +103,22 @@ private:
 };
 
 template <class Visit>
-void PivotMapping::forEachInside(int y, int width, Visit&& visit) const {
-    int first = 0, last = width;
-    narrowToRow(y, first, last);
-    // Both coordinates are monotone in x, so the pixels of a row that map inside form one run:
-    // trim the span to it from both ends. The span is usually a few pixels wider than the run;
-    // where it is not (slopes near 0, where the estimate gives up), check every pixel instead.
-    constexpr int kMaxTrim = 8;
-    for (int trim = 0; first < last && trim < kMaxTrim && !inside(map(first, y)); ++trim) ++first;
-    for (int trim = 0; first < last && trim < kMaxTrim && !inside(map(last - 1, y)); ++trim) --last;
-    if (first >= last) return;
-    if (!m_fixedPoint || !inside(map(first, y)) || !inside(map(last - 1, y))) {
-        for (int x = first; x < last; ++x) {
+void PivotMapping::forEachInRun(int y, Run run, Visit&& visit) const {
+    if (run.isEmpty()) return;
+    FixedWalk walk;
+    if (!fixedWalk(y, run.first, walk)) {
+        for (int x = run.first; x < run.last; ++x) {
             const raster::Point p = map(x, y);
-            if (inside(p)) visit(x, p.x, p.y);
+            visit(x, p.x, p.y);
         }
         return;
     }
-    // Every pixel of first..last−1 maps inside. Members in locals: the visitor's stores through
-    // byte pointers could otherwise alias them.
-    const std::int64_t cosFixed = m_cosFixed, sinFixed = m_sinFixed;
-    const std::uint32_t margin = m_margin;
-    const std::int64_t u = std::int64_t(first) - m_x0;
-    const std::int64_t v = std::int64_t(y) - m_y0;
-    // The source coordinates in 32.32 plus one half, so that the integer part is the rounded
-    // coordinate and a fraction within the margin of 0 (modulo 1) marks a value near a
-    // half-integer.
-    std::int64_t fx = u * cosFixed - v * sinFixed + kHalf + (std::int64_t(m_x0) << kFracBits);
-    std::int64_t fy = u * sinFixed + v * cosFixed + kHalf + (std::int64_t(m_y0) << kFracBits);
-    for (int x = first; x < last; ++x, fx += cosFixed, fy += sinFixed) {
-        if (std::min(std::uint32_t(std::uint32_t(fx) + margin),
-                     std::uint32_t(std::uint32_t(fy) + margin)) <= 2 * margin) [[unlikely]] {
+    // In locals: the visitor's stores through byte pointers could otherwise alias members.
+    std::int64_t fx = walk.fx, fy = walk.fy;
+    const std::int64_t stepX = walk.stepX, stepY = walk.stepY;
+    const std::uint32_t limit = 2 * walk.margin;
+    for (int x = run.first; x < run.last; ++x, fx += stepX, fy += stepY) {
+        if (std::min(std::uint32_t(fx), std::uint32_t(fy)) <= limit) [[unlikely]] {
             const raster::Point p = map(x, y);
             visit(x, p.x, p.y);
         } else {

@@ -1,9 +1,12 @@
 // Push and squeeze (styles 128..135): the new picture slides in unscaled from one edge; the old
 // picture either moves out at the opposite edge (push) or is squeezed into the space that is
 // left (squeeze). Two rectangle copies per frame, no regions.
+#include <iterator>
+
 #include "effects/effect_metrics.h"
 #include "effects/library/axis_span.h"
 #include "effects/library/library_procs.h"
+#include "effects/library/push_from_old_view.h"
 #include "raster/canvas.h"
 
 namespace effects {
@@ -45,8 +48,10 @@ void copySpan(Axis axis, int W, int H, raster::Bitmap& dst, Span to, const raste
     }
 }
 
-void push(const PushStyle& style, raster::Bitmap& Work, const raster::Bitmap& NewPicture,
-          const raster::Rect& Rect, int Step, int Progress) {
+// With `oldView` null, Work holds the old view and the old picture moves within it; otherwise
+// the old picture is read from oldView, and every pixel of Rect is written.
+void push(const PushStyle& style, raster::Bitmap& Work, const raster::Bitmap* oldView,
+          const raster::Bitmap& NewPicture, const raster::Rect& Rect, int Step, int Progress) {
     const EffectMetrics m = ComputeEffectMetrics(Rect, Step, Progress);
     if (m.W <= 0 || m.H <= 0) return;
     const int n = along(style.axis, m.W, m.H);
@@ -65,16 +70,33 @@ void push(const PushStyle& style, raster::Bitmap& Work, const raster::Bitmap& Ne
         newTo = {n - d, n};
     }
     // The old picture moves first: it is read from Work before the new picture covers any of it.
-    copySpan(style.axis, m.W, m.H, Work, oldTo, Work, oldFrom);
+    copySpan(style.axis, m.W, m.H, Work, oldTo, oldView ? *oldView : Work, oldFrom);
     copySpan(style.axis, m.W, m.H, Work, newTo, NewPicture, newFrom);
 }
 
+// By style number, from 128.
+constexpr PushStyle kPushStyles[] = {kPushRight, kPushLeft, kPushSqueezeRight, kPushSqueezeLeft,
+                                     kPushDown,  kPushUp,   kPushSqueezeDown,  kPushSqueezeUp};
+
 }  // namespace
+
+bool PushFromOldView(int style, raster::Bitmap& Work, const raster::Bitmap& oldView,
+                     const raster::Bitmap& NewPicture, const raster::Rect& Rect, int Step,
+                     int Progress) {
+    constexpr int kFirst = 128;
+    if (style < kFirst || style >= kFirst + int(std::size(kPushStyles))) return false;
+    if (Progress <= 0 || Progress >= 100 || Work.isEmpty() || Work.size() != oldView.size() ||
+        Work.size() != NewPicture.size() || Rect != Work.rect()) {
+        return false;
+    }
+    push(kPushStyles[style - kFirst], Work, &oldView, NewPicture, Rect, Step, Progress);
+    return true;
+}
 
 #define EFFECTS_PUSH_PROC(name, style)                                                    \
     void name(raster::Bitmap& Work, const raster::Bitmap& NewPicture,                     \
               const raster::Rect& Rect, int Step, int Progress) {                         \
-        push(style, Work, NewPicture, Rect, Step, Progress);                              \
+        push(style, Work, nullptr, NewPicture, Rect, Step, Progress);                     \
     }
 
 EFFECTS_PUSH_PROC(PushRight, kPushRight)

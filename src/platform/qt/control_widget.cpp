@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -116,16 +117,32 @@ void ControlWidget::setControl(HostedControl* control) {
     m_control = control;
     if (!m_control) return;
     m_control->hostAttached(this);
-    m_control->hostMoved(geometry().x(), geometry().y());
-    m_control->hostResized(width(), height());
+    tellControlItsBounds();
+}
+
+int ControlWidget::toDevice(int logical) const { return int(std::lround(logical * scale())); }
+
+int ControlWidget::toLogical(int device) const { return int(std::lround(device / scale())); }
+
+QPoint ControlWidget::devicePosition(const QMouseEvent& event) const {
+    const QPointF at = event.position() * scale();
+    return {int(std::floor(at.x())), int(std::floor(at.y()))};
+}
+
+void ControlWidget::tellControlItsBounds() {
+    m_control->hostMoved(toDevice(geometry().x()), toDevice(geometry().y()));
+    m_control->hostResized(toDevice(width()), toDevice(height()));
 }
 
 bool ControlWidget::isUiThread() const { return QThread::currentThread() == thread(); }
 
 void ControlWidget::invalidate(const PixelRect& r) {
-    // The control marks its rectangles where it lies in the parent.
-    const QRect rect =
-        QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)).translated(-geometry().topLeft());
+    // The control marks its rectangles where it lies in the parent, in device pixels: the widget
+    // pixels that hold any part of one are marked.
+    const qreal s = scale();
+    const QPoint topLeft(int(std::floor(r.left / s)), int(std::floor(r.top / s)));
+    const QPoint bottomRight(int(std::ceil(r.right / s)) - 1, int(std::ceil(r.bottom / s)) - 1);
+    const QRect rect = QRect(topLeft, bottomRight).translated(-geometry().topLeft());
     if (rect.isEmpty()) return;
     m_marked += rect;
     update(rect);
@@ -152,10 +169,12 @@ void ControlWidget::runHandOvers() {
     if (m_control) m_control->hostRunHandOvers();
 }
 
-void ControlWidget::setClientSize(int width, int height) { resize(width, height); }
+void ControlWidget::setClientSize(int width, int height) {
+    resize(toLogical(width), toLogical(height));
+}
 
 void ControlWidget::setControlBounds(int left, int top, int width, int height) {
-    setGeometry(left, top, width, height);
+    setGeometry(toLogical(left), toLogical(top), toLogical(width), toLogical(height));
 }
 
 void ControlWidget::setControlEnabled(bool on) { setEnabled(on); }
@@ -168,10 +187,13 @@ void ControlWidget::controlDetached(HostedControl& control) {
 
 void ControlWidget::paintEvent(QPaintEvent* event) {
     if (!m_control) return;
+    // Each widget rectangle covers these device pixels of the control.
+    const qreal s = scale();
     std::vector<PixelRect> clips;
     clips.reserve(std::size_t(event->region().rectCount()));
     for (const QRect& r : event->region()) {
-        clips.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+        clips.push_back({int(std::floor(r.left() * s)), int(std::floor(r.top() * s)),
+                         int(std::ceil((r.right() + 1) * s)), int(std::ceil((r.bottom() + 1) * s))});
     }
     QPainter painter(this);
     m_painter = &painter;
@@ -181,9 +203,14 @@ void ControlWidget::paintEvent(QPaintEvent* event) {
 
 void ControlWidget::drawView(const ViewPixels& view, const PixelRect& clip, bool transparent) {
     if (!m_painter || !view.pixels) return;
-    const QImage image(reinterpret_cast<const uchar*>(view.pixels), view.width, view.height,
-                       qsizetype(view.stride), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    const QRect target(QPoint(clip.left, clip.top), QPoint(clip.right - 1, clip.bottom - 1));
+    QImage image(reinterpret_cast<const uchar*>(view.pixels), view.width, view.height,
+                 qsizetype(view.stride), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // One view pixel to one device pixel: the painter's scale and the image's cancel out.
+    const qreal s = scale();
+    image.setDevicePixelRatio(s);
+    const QRect source(QPoint(clip.left, clip.top), QPoint(clip.right - 1, clip.bottom - 1));
+    const QRectF target(clip.left / s, clip.top / s, (clip.right - clip.left) / s,
+                        (clip.bottom - clip.top) / s);
     if (transparent) {
         // What lies under the control shows through the left-out pixels.
         m_painter->fillRect(target, parentWidget() ? parentWidget()->palette().window()
@@ -192,17 +219,17 @@ void ControlWidget::drawView(const ViewPixels& view, const PixelRect& clip, bool
     } else {
         m_painter->setCompositionMode(QPainter::CompositionMode_Source);
     }
-    m_painter->drawImage(target, image, target);
+    m_painter->drawImage(target, image, source);
 }
 
 void ControlWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_control) m_control->hostResized(width(), height());
+    if (m_control) m_control->hostResized(toDevice(width()), toDevice(height()));
 }
 
 void ControlWidget::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    if (m_control) m_control->hostMoved(geometry().x(), geometry().y());
+    if (m_control) m_control->hostMoved(toDevice(geometry().x()), toDevice(geometry().y()));
 }
 
 void ControlWidget::enterEvent(QEnterEvent* event) {
@@ -217,26 +244,26 @@ void ControlWidget::leaveEvent(QEvent* event) {
 
 void ControlWidget::mousePressEvent(QMouseEvent* event) {
     if (!m_control || !handledButton(event->button())) return QWidget::mousePressEvent(event);
-    const QPoint at = event->position().toPoint();
+    const QPoint at = devicePosition(*event);
     m_control->hostMouseDown(buttonOf(event->button()), shiftOf(*event), at.x(), at.y());
 }
 
 void ControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!m_control || !handledButton(event->button())) return QWidget::mouseDoubleClickEvent(event);
-    const QPoint at = event->position().toPoint();
+    const QPoint at = devicePosition(*event);
     m_control->hostMouseDown(buttonOf(event->button()), shiftOf(*event) | kDoubleClick, at.x(),
                              at.y());
 }
 
 void ControlWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!m_control) return QWidget::mouseMoveEvent(event);
-    const QPoint at = event->position().toPoint();
+    const QPoint at = devicePosition(*event);
     m_control->hostMouseMove(shiftOf(*event), at.x(), at.y());
 }
 
 void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_control || !handledButton(event->button())) return QWidget::mouseReleaseEvent(event);
-    const QPoint at = event->position().toPoint();
+    const QPoint at = devicePosition(*event);
     m_control->hostMouseUp(buttonOf(event->button()), shiftOf(*event), at.x(), at.y());
 }
 

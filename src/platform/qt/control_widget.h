@@ -13,6 +13,10 @@ class ControlWaker;
 // events on, marks the control's changed rectangles for repainting, and runs the control's
 // hand-overs on the user-interface thread when a worker asks for them.
 //
+// The control works in the screen's device pixels: at a desktop scale of 2 a widget of 640x480
+// hosts a control of 1280x960, whose every pixel reaches the screen as one pixel. The widget
+// converts sizes, positions, marked rectangles and mouse positions between the two.
+//
 // Widget and control may be destroyed in either order, also while a threaded transition runs:
 // each tells the other. The widget may also be deleted from a handler of the control's
 // hand-overs (OnComplete); from its own input events, as any Qt widget, only by deleteLater.
@@ -54,6 +58,12 @@ private:
     friend class ControlWaker;
     void drawView(const ViewPixels& view, const PixelRect& clip, bool transparent) override;
     void runHandOvers();
+    // Device pixels per widget pixel.
+    qreal scale() const { return devicePixelRatioF(); }
+    int toDevice(int logical) const;
+    int toLogical(int device) const;
+    QPoint devicePosition(const QMouseEvent& event) const;
+    void tellControlItsBounds();
 
     HostedControl* m_control = nullptr;
     // Receives the wake-ups; outlives the widget until the event loop next runs, so that a

@@ -38,14 +38,15 @@ void registerWindowsFonts() {
     });
 }
 
-QFont qtFont(const FontSpec& spec) {
+QFont qtFont(const FontSpec& spec, double pixelScale) {
     registerWindowsFonts();
     QFont font;
     font.setFamilies({QString::fromStdString(spec.family)});
     // Windows sizes a font of n points on a 96-dpi screen at an em height of
-    // MulDiv(n, 96, 72) pixels; a size of 0 or less falls back to the default 8 points.
+    // MulDiv(n, 96, 72) pixels, and a scaled desktop has that many dots per inch times its
+    // scale; a size of 0 or less falls back to the default 8 points.
     const int points = spec.sizePoints > 0 ? spec.sizePoints : 8;
-    const int em = std::max(1, int(std::lround(points * 96.0 / 72.0)));
+    const int em = std::max(1, int(std::lround(points * 96.0 / 72.0 * pixelScale)));
     font.setPixelSize(em);
     font.setBold(spec.bold);
     font.setItalic(spec.italic);

@@ -12,8 +12,9 @@ namespace platform {
 void registerWindowsFonts();
 
 // The Qt font for a caption font: the family (substituted through the table), em height
-// MulDiv(sizePoints, 96, 72) pixels as a Windows screen has it, and the styles. Emoji the
-// faces lack come from the colour emoji face.
-QFont qtFont(const FontSpec& spec);
+// MulDiv(sizePoints, 96, 72) pixels as a Windows screen has it, times `pixelScale` (the
+// desktop's scale, for text drawn in device pixels), and the styles. Emoji the faces lack come
+// from the colour emoji face.
+QFont qtFont(const FontSpec& spec, double pixelScale = 1.0);
 
 }  // namespace platform

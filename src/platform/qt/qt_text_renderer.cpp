@@ -38,7 +38,7 @@ QString decodeText(std::string_view text) {
 }
 
 TextExtent QtTextRenderer::measureText(const FontSpec& font, std::string_view text) {
-    const QFontMetrics metrics(qtFont(font));
+    const QFontMetrics metrics(qtFont(font, m_pixelScale));
     return {metrics.horizontalAdvance(decodeText(text)), metrics.height()};
 }
 
@@ -47,7 +47,7 @@ void QtTextRenderer::drawText(const PixelTarget24& target, int x, int y, const F
     if (!target.pixels || target.width <= 0 || target.height <= 0 || text.empty())
         return;
     QImage image(target.pixels, target.width, target.height, target.stride, QImage::Format_BGR888);
-    const QFont qfont = qtFont(font);
+    const QFont qfont = qtFont(font, m_pixelScale);
     QPainter painter(&image);
     painter.setFont(qfont);
     painter.setPen(

@@ -2,6 +2,7 @@
 
 #include "platform/qt/x11_connection.h"
 
+#include <cmath>
 #include <xcb/xcb.h>
 #include <xcb/xinerama.h>
 
@@ -93,6 +94,12 @@ std::optional<WindowSize> windowSize(WindowId window) {
     if (!reply)
         return std::nullopt;
     return WindowSize{reply->width, reply->height};
+}
+
+WindowSize inWidgetPixels(WindowSize size, double scale) {
+    if (scale <= 0)
+        return size;
+    return {int(std::ceil(size.width / scale)), int(std::ceil(size.height / scale))};
 }
 
 WindowId activeWindow() {

@@ -21,8 +21,13 @@ struct WindowSize {
 // before the application object exists). Empty when it cannot be opened; `error` then says why.
 bool displayAvailable(std::string* error = nullptr);
 
-// The size of a window, or nothing when the window does not exist (or no display).
+// The size of a window in device pixels, or nothing when the window does not exist (or no
+// display).
 std::optional<WindowSize> windowSize(WindowId window);
+
+// A size in device pixels as the pixels of a widget that has `scale` device pixels to each (the
+// desktop's scale): rounded up, so that a widget of that size covers it.
+WindowSize inWidgetPixels(WindowSize size, double scale);
 
 // The window the window manager names as active (_NET_ACTIVE_WINDOW), else the one that has
 // the input focus; 0 when unknown.

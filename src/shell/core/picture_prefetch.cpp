@@ -1,5 +1,4 @@
-#include "shell/picture_prefetch.h"
-
+#include "shell/core/picture_prefetch.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -80,9 +79,9 @@ void serve(const std::shared_ptr<Queue>& queue) {
 
 }  // namespace
 
-PicturePrefetch::PicturePrefetch() {
-    m_poll.setInterval(10);
-    QObject::connect(&m_poll, &QTimer::timeout, [this] { collect(); });
+PicturePrefetch::PicturePrefetch(const TimerFactory& timers)
+    : m_poll(timers([this] { collect(); })) {
+    m_poll->setInterval(10);
 }
 
 PicturePrefetch::~PicturePrefetch() {
@@ -110,12 +109,12 @@ void PicturePrefetch::start(PictureRequest request, Done done) {
         m_queue->next = std::move(job);
         m_queue->wake.notify_all();
     }
-    m_poll.start();
+    m_poll->start();
 }
 
 void PicturePrefetch::collect() {
     if (!m_job) {
-        m_poll.stop();
+        m_poll->stop();
         return;
     }
     std::optional<transition::LoadedPicture> result;
@@ -125,14 +124,14 @@ void PicturePrefetch::collect() {
             return;
         result = std::move(m_job->result);
     }
-    m_poll.stop();
+    m_poll->stop();
     // Done may start the next load: the finished job is let go first.
     const std::shared_ptr<Job> job = std::move(m_job);
     job->done(std::move(result));
 }
 
 void PicturePrefetch::cancel() {
-    m_poll.stop();
+    m_poll->stop();
     if (!m_job)
         return;
     m_job->cancelled = true;

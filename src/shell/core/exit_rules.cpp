@@ -1,4 +1,4 @@
-#include "shell/exit_rules.h"
+#include "shell/core/exit_rules.h"
 
 namespace shell {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QTimer>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +8,7 @@
 #include "picture/jpeg/jpeg_decoder.h"
 #include "picture/picture_decoder.h"
 #include "raster/bitmap.h"
+#include "shell/core/shell_host.h"
 #include "transition/picture.h"
 
 namespace shell {
@@ -27,7 +26,7 @@ struct PictureRequest {
 // the user-interface thread never waits on a file, and hands the plain result to `done` on the
 // thread that owns this object, from its event loop: the picture, or nothing when it could not
 // be loaded. The result passes under the load's mutex; the owner's thread looks for it every
-// 10 ms while a load runs.
+// 10 ms (on a timer of `timers`) while a load runs.
 //
 // One thread serves every load of the owner (so the memory its loads use is reused from one
 // picture to the next). It shares only the loads' own state with the owner and is detached:
@@ -38,7 +37,7 @@ class PicturePrefetch {
 public:
     using Done = std::function<void(std::optional<transition::LoadedPicture>)>;
 
-    PicturePrefetch();
+    explicit PicturePrefetch(const TimerFactory& timers);
     ~PicturePrefetch();
     PicturePrefetch(const PicturePrefetch&) = delete;
     PicturePrefetch& operator=(const PicturePrefetch&) = delete;
@@ -55,7 +54,7 @@ public:
 private:
     void collect();
 
-    QTimer m_poll;
+    std::unique_ptr<ShellTimer> m_poll;
     std::shared_ptr<Queue> m_queue;  // created with the thread, at the first load
     std::shared_ptr<Job> m_job;
 };

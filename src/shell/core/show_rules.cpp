@@ -1,4 +1,4 @@
-#include "shell/show_rules.h"
+#include "shell/core/show_rules.h"
 
 #include "raster/random.h"
 
