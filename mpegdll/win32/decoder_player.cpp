@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win32/wide_text.h"
+
 namespace mpegdll {
 namespace {
 
@@ -25,17 +27,8 @@ constexpr std::size_t kWaveBuffers = 4;
 // How long the worker sleeps at most between looks at its stop flag.
 constexpr DWORD kWaitSliceMs = 50;
 
-std::wstring wide(const char* utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring out(std::size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
-    out.resize(std::size_t(n - 1));
-    return out;
-}
-
 bool readWholeFile(const char* name, std::vector<std::uint8_t>& data) {
-    HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    HANDLE file = CreateFileW(platform::win32::widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
@@ -226,7 +219,7 @@ void DecoderPlayer::open(const char* name, bool fromStream, const StreamCallback
 bool DecoderPlayer::openOutput() {
     const WAVEFORMATEX pcm = pcmFormat(m_index.first);
     if (m_device == kPcmFileDevice && !m_outFile.empty()) {
-        m_pcmFile = CreateFileW(wide(m_outFile.c_str()).c_str(), GENERIC_WRITE, 0, nullptr,
+        m_pcmFile = CreateFileW(platform::win32::widen(m_outFile).c_str(), GENERIC_WRITE, 0, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         return m_pcmFile != INVALID_HANDLE_VALUE;
     }
