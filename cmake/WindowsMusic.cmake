@@ -25,6 +25,7 @@ target_link_libraries(isv_music_win32 PUBLIC isv_platform winmm)
 # Its tests, once the test programs' rules further on are defined.
 if(IMAGESAVER_TESTS)
   cmake_language(DEFER CALL windows_test_suite windows_music
-    SOURCES windows/mpegdll_test.cpp windows/mci_media_player_test.cpp LIBS isv_music_win32)
+    SOURCES windows/mpegdll_test.cpp windows/mci_media_player_test.cpp
+    windows/mp3_frames_test.cpp ../mpegdll/mp3_frames.cpp LIBS isv_music_win32)
   cmake_language(DEFER CALL add_dependencies windows_music_tests mpegdll)
 endif()
