@@ -463,7 +463,10 @@ bool DecoderPlayer::deliver(const std::uint8_t* pcm, std::size_t bytes) {
         std::memcpy(header.lpData, pcm, n);
         header.dwBufferLength = DWORD(n);
         header.dwFlags &= ~DWORD(WHDR_DONE);
-        if (waveOutWrite(m_waveOut, &header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) return false;
+        if (waveOutWrite(m_waveOut, &header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
+            header.dwFlags |= WHDR_DONE;  // never queued: nothing to wait for
+            return false;
+        }
         m_nextBuffer = (m_nextBuffer + 1) % m_waveHeaders.size();
         pcm += n;
         bytes -= n;

@@ -129,6 +129,34 @@ TEST_P(MpegDllPlayTest, DecodesTheWholeTrackToPcm) {
     }
 }
 
+TEST_P(MpegDllPlayTest, DecodesFromAStartToAnEndPosition) {
+    const Track& track = GetParam();
+    const std::string out = tempFile("part.pcm");
+    player.setOutFilename(out);
+    player.setOutputDevice(TOutputDevice::pcmfile);
+    player.setStartPos(1000);
+    player.setEndPos(2500);
+    playToEnd();
+    EXPECT_EQ(ends, 1);
+    const std::vector<std::int16_t> pcm = readPcm(out);
+    std::remove(out.c_str());
+    // Cut inside frames to the sample.
+    EXPECT_EQ(std::int64_t(pcm.size()) / track.channels, std::int64_t(track.rate) * 3 / 2);
+}
+
+TEST_P(MpegDllPlayTest, AStoppedTrackReportsNoEnd) {
+    player.setOutputDevice(TOutputDevice::wavemapper);
+    player.Open();
+    player.Play();
+    player.Stop();
+    for (int i = 0; i < 5; ++i) {
+        Sleep(20);
+        player.UpdatePosition();
+    }
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(player.GetPlayerMode(), mpegdll::kModeStopped);
+}
+
 TEST_P(MpegDllPlayTest, PlaysToItsEndOnTheSoundDeviceWithOneEndReport) {
     player.setOutputDevice(TOutputDevice::wavemapper);
     playToEnd();
