@@ -12,6 +12,7 @@ add_executable(imagesaver-frames tools/frames/main.cpp)
 target_link_libraries(imagesaver-frames PRIVATE isv_transition)
 
 option(IMAGESAVER_TESTS "Build the tests" ON)
+include(${PROJECT_SOURCE_DIR}/cmake/WindowsMusic.cmake)
 if(NOT IMAGESAVER_TESTS)
   return()
 endif()

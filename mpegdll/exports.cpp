@@ -1,9 +1,15 @@
 // The nineteen exports of the decoder library, each a thin call into the one player.
 
-#include "mpegdll/decoder_player.h"
 #include "mpegdll/mpegdll_api.h"
 
+#ifdef _WIN32
+#include "mpegdll/win32/decoder_player.h"
+// Exported under their plain names by mpegdll.def.
+#define MPEGDLL_EXPORT extern "C"
+#else
+#include "mpegdll/decoder_player.h"
 #define MPEGDLL_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

@@ -54,6 +54,10 @@ inline constexpr std::int32_t kModePlaying = 3;
 inline constexpr std::int32_t kModeEnded = 4;  // ran to its end
 
 // The file name of the library: the platform's form of "mpegdll.dll".
+#ifdef _WIN32
+inline constexpr const char* kLibraryFileName = "mpegdll.dll";
+#else
 inline constexpr const char* kLibraryFileName = "libmpegdll.so";
+#endif
 
 }  // namespace mpegdll

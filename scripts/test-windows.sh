@@ -23,6 +23,7 @@ for reg in tests/windows/*.reg; do
   timeout 120 wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1
 done
 export IMAGESAVER_REGISTRY_IMPORTED=1
+source scripts/windows-music-env.sh
 
 passed=0
 failed=0
@@ -35,6 +36,18 @@ for program in "$build_dir"/bin/*_tests.exe; do
     echo "FAILED: $(basename "$program")"
   fi
 done
+# The decoder library exports its names as they stand, without decoration.
+echo "== mpegdll.dll exports"
+names=$(x86_64-w64-mingw32-objdump -p "$build_dir/bin/mpegdll.dll" |
+  sed -n '/Ordinal\/Name Pointer/,/^$/ s/^\s*\[ *[0-9]*\] \(.*\)$/\1/p')
+echo "$names" | tr '\n' ' '
+echo
+if [ "$(echo "$names" | grep -c '^[A-Za-z]*$')" -eq 19 ] && [ "$(echo "$names" | wc -l)" -eq 19 ]; then
+  passed=$((passed + 1))
+else
+  echo "FAILED: mpegdll.dll does not export the 19 plain names"
+  failed=$((failed + 1))
+fi
 # The same frames on both systems: every style's frames from the Windows build against the Linux
 # build's (build/, or the folder in LINUX_BUILD_DIR), when that one is built.
 linux_frames=${LINUX_BUILD_DIR:-build}/bin/imagesaver-frames

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "music/media_player.h"
+#include "music/manual_timer.h"
 #include "music/poll_timer.h"
 #include "platform/shared_library.h"
 
@@ -27,37 +28,6 @@ namespace fs = std::filesystem;
 inline std::string fakeDecoderFolder() { return IMAGESAVER_TEST_LIBS "/mpeg-fake"; }
 inline std::string noSeekDecoderFolder() { return IMAGESAVER_TEST_LIBS "/mpeg-no-seek"; }
 inline std::string realDecoderFolder() { return IMAGESAVER_LIB_DIR; }
-
-// A poll timer the test fires by hand.
-class ManualTimer final : public music::PollTimer {
-public:
-    explicit ManualTimer(std::function<void()> onTick) : m_onTick(std::move(onTick)) {}
-    void setInterval(int milliseconds) override { m_interval = milliseconds; }
-    int interval() const override { return m_interval; }
-    void setEnabled(bool enabled) override { m_enabled = enabled; }
-    bool enabled() const override { return m_enabled; }
-    // Fires as a real timer would: only while enabled with an interval.
-    void fire() {
-        if (m_enabled && m_interval > 0) m_onTick();
-    }
-
-private:
-    std::function<void()> m_onTick;
-    int m_interval = 0;
-    bool m_enabled = false;
-};
-
-// Makes ManualTimers and keeps a pointer to the last one.
-struct ManualTimers {
-    ManualTimer* last = nullptr;
-    music::PollTimerFactory factory() {
-        return [this](std::function<void()> onTick) {
-            auto timer = std::make_unique<ManualTimer>(std::move(onTick));
-            last = timer.get();
-            return timer;
-        };
-    }
-};
 
 // The controls of the fake decoder library (the same loaded object the player uses).
 struct FakeDecoder {
