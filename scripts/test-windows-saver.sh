@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The saver program under Wine as a user runs it, on a virtual X server: /s shows the picture
+# full screen (read back from the X server) and a key ends it with exit code 0, a second /s
+# ends at once, /p <window> lives inside a window of another program and ends when that window
+# goes, and the demo saver's zip holds what a user installs. Runs in the Wine prefix of the
+# caller (scripts/test-windows.sh); BUILD_DIR as there. Prints "saver processes: N passed, N
+# failed" and fails when any failed. SHOTS=<folder> keeps the screenshots.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build-win}
+work=$(mktemp -d /tmp/imagesaver-saver.XXXXXX)
+shots=${SHOTS:-$work/shots}
+mkdir -p "$shots"
+passed=0
+failed=0
+pass() { echo "ok: $1"; passed=$((passed + 1)); }
+fail() { echo "FAILED: $1"; failed=$((failed + 1)); }
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+cleanup() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The centre pixel of the screen as rrggbb.
+centre_colour() {
+  import -window root "$1" 2>/dev/null &&
+    convert "$1" -format '%[hex:p{400,300}]' info: 2>/dev/null | tail -c 6
+}
+
+# A saver of its own with one picture of one colour, so that the screen's middle tells.
+saver="$work/Colour Saver"
+mkdir -p "$saver"
+cp "$build_dir/bin/imagesaver.scr" "$saver/Colour Saver.scr"
+convert -size 640x480 xc:'#2080c0' "$saver/blue.png"
+printf '[Set]\r\nScrName=Colour Saver\r\nuseeffects=1,\r\nImageInterval=1\r\nBackgroundColor=0\r\nEffectSpeed2=5\r\nPlayMusic=0\r\nMouseMove=0\r\nMousePress=0\r\nKeyboardPress=1\r\n[Pictures]\r\nblue.png=1\r\n' \
+  >"$saver/Colour Saver.002"
+program="$saver/Colour Saver.scr"
+
+echo "== /s full screen"
+timeout 60 wine "$program" /s >"$work/s.log" 2>&1 &
+saver_pid=$!
+colour=
+for i in $(seq 40); do
+  sleep 1
+  colour=$(centre_colour "$shots/fullscreen.png")
+  [ "$colour" = 2080C0 ] && break
+done
+if [ "$colour" = 2080C0 ]; then pass "/s shows the picture (centre #$colour)"; else
+  fail "/s: the screen's centre is #$colour, not the picture's #2080C0"; fi
+
+echo "== a second /s while the first runs"
+timeout 30 wine "$program" /S >/dev/null 2>&1
+second=$?
+if [ "$second" -eq 0 ] && kill -0 "$saver_pid" 2>/dev/null; then
+  pass "a second /s ended at once with 0, the first still runs"
+else
+  fail "the second /s ended with $second (first running: $(kill -0 "$saver_pid" 2>/dev/null && echo yes || echo no))"
+fi
+
+echo "== a key ends /s"
+xdotool mousemove 400 300 key a 2>/dev/null
+ended=
+for i in $(seq 20); do
+  if ! kill -0 "$saver_pid" 2>/dev/null; then ended=1; break; fi
+  sleep 0.5
+  xdotool key a 2>/dev/null
+done
+wait "$saver_pid"
+code=$?
+if [ -n "$ended" ] && [ "$code" -eq 0 ]; then pass "/s ended by a key with exit code 0"; else
+  fail "/s after a key: ended=${ended:-no}, exit code $code"
+  kill "$saver_pid" 2>/dev/null
+fi
+
+echo "== /p inside a window of another program"
+host_out="$work/host.txt"
+timeout 60 wine "$build_dir/bin/host_window.exe" 8 >"$host_out" 2>/dev/null &
+host_pid=$!
+for i in $(seq 100); do [ -s "$host_out" ] && break; sleep 0.1; done
+hwnd=$(head -1 "$host_out" | tr -d '\r')
+timeout 60 wine "$program" /p "$hwnd" >/dev/null 2>&1 &
+preview_pid=$!
+sleep 5
+if kill -0 "$preview_pid" 2>/dev/null; then pass "/p $hwnd runs"; else fail "/p $hwnd ended early"; fi
+wait "$host_pid"
+children=$(tr -d '\r' <"$host_out" | sed -n 's/^children: //p')
+if [ "${children:-0}" -ge 1 ]; then pass "the host had $children child window(s)"; else
+  fail "the host had no child window (${children:-no report})"; fi
+wait "$preview_pid"
+code=$?
+if [ "$code" -eq 0 ]; then pass "/p ended with its host, exit code 0"; else
+  fail "/p after its host went: exit code $code"; fi
+
+echo "== the demo saver's zip"
+unzip -qo "$build_dir/demo-saver-windows.zip" -d "$work/unzipped"
+missing=0
+for f in "Demo Saver.scr" "Demo Saver.002" splash.png sunrise.png harbour.jpg morning.mp3; do
+  [ -s "$work/unzipped/Demo Saver/$f" ] || { echo "missing: $f"; missing=1; }
+done
+if [ "$missing" -eq 0 ]; then pass "the zip holds the saver, its settings, pictures and music"; else
+  fail "the zip lacks files"; fi
+
+echo "saver processes: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
