@@ -1,6 +1,7 @@
 // The saver as a Windows screen saver program (.scr): the program entry with Win32 windows.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,8 +65,12 @@ int runMainWindow(std::int32_t runMode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::setProcessEnvironment(
-        platform::Environment::fromProcess(argc > 0 ? argv[0] : nullptr));
+    platform::Environment environment =
+        platform::Environment::fromProcess(argc > 0 ? argv[0] : nullptr);
+    // The settings split paths at '/', which Windows takes as a separator too: the saver's
+    // folder, name and media then come out as on Linux.
+    std::replace(environment.programPath.begin(), environment.programPath.end(), '\\', '/');
+    platform::setProcessEnvironment(environment);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
     app::ProgramServices services;
