@@ -97,6 +97,23 @@ code=$?
 if [ "$code" -eq 0 ]; then pass "/p ended with its host, exit code 0"; else
   fail "/p after its host went: exit code $code"; fi
 
+echo "== /c says where the settings are"
+timeout 60 wine "$program" /c >/dev/null 2>&1 &
+config_pid=$!
+box=
+for i in $(seq 60); do
+  box=$(xdotool search --name '^Colour Saver$' 2>/dev/null | head -1)
+  [ -n "$box" ] && break
+  sleep 0.5
+done
+sleep 1
+import -window root "$shots/configure.png" 2>/dev/null
+xdotool key Return 2>/dev/null
+wait "$config_pid"
+code=$?
+if [ -n "$box" ] && [ "$code" -eq 0 ]; then pass "/c showed its message box; Enter ended it with 0"; else
+  fail "/c: box ${box:-not seen}, exit code $code"; fi
+
 echo "== the demo saver's zip"
 unzip -qo "$build_dir/demo-saver-windows.zip" -d "$work/unzipped"
 missing=0

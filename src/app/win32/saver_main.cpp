@@ -32,9 +32,11 @@ int runMessageLoop(Filter&& filter) {
 
 // The settings dialog has no Windows form yet: say so, and where the settings are kept.
 int explainSettings() {
+    std::string file = settings::SettingsFileName;
+    std::replace(file.begin(), file.end(), '/', '\\');
     const std::string text =
         "The settings dialog is not available in this Windows version yet.\r\n\r\n"
-        "The settings are read from the file\r\n" + settings::SettingsFileName;
+        "The settings are read from the file\r\n" + file;
     ::MessageBoxW(nullptr, platform::win32::widen(text).c_str(),
                   platform::win32::widen(settings::SaverName).c_str(),
                   MB_OK | MB_ICONINFORMATION);
