@@ -10,6 +10,11 @@ WindowShow::WindowShow(Win32ShellHost& host, HWND owner, bool previewMode, Music
           host.timers(), std::make_shared<picture::WicPictureDecoder>(), &m_textRenderer,
           previewMode, music)),
       m_control(std::make_unique<ControlWindow>(owner)) {
+    // The program is aware of each monitor's scale, so this is the display's own density.
+    if (HDC dc = ::GetDC(owner)) {
+        m_textRenderer.setDotsPerInch(::GetDeviceCaps(dc, LOGPIXELSY));
+        ::ReleaseDC(owner, dc);
+    }
     m_control->setControl(&m_runner->Display());
     m_runner->Start();
 }
