@@ -38,7 +38,7 @@ saver="$work/Colour Saver"
 mkdir -p "$saver"
 cp "$build_dir/bin/imagesaver.scr" "$saver/Colour Saver.scr"
 convert -size 640x480 xc:'#2080c0' "$saver/blue.png"
-printf '[Set]\r\nScrName=Colour Saver\r\nuseeffects=1,\r\nImageInterval=1\r\nBackgroundColor=0\r\nEffectSpeed2=5\r\nPlayMusic=0\r\nMouseMove=0\r\nMousePress=0\r\nKeyboardPress=1\r\n[Pictures]\r\nblue.png=1\r\n' \
+printf '[Set]\r\nScrName=Colour Saver\r\nuseeffects=1,\r\nImageInterval=1\r\nBackgroundColor=0\r\nEffectSpeed2=5\r\nPlayMusic=0\r\nMouseMove=0\r\nMousePress=0\r\nKeyboardPress=1\r\n[Caption]\r\nPosition=3\r\nFontName=Arial\r\nFontSize=16\r\nFontColor=16777215\r\nFontBold=1\r\n[Pictures]\r\nblue.png=1\r\n[captions]\r\nblue.png=HHHH\r\n' \
   >"$saver/Colour Saver.002"
 program="$saver/Colour Saver.scr"
 
@@ -113,6 +113,42 @@ wait "$config_pid"
 code=$?
 if [ -n "$box" ] && [ "$code" -eq 0 ]; then pass "/c showed its message box; Enter ended it with 0"; else
   fail "/c: box ${box:-not seen}, exit code $code"; fi
+
+echo "== at 200 % the captions grow with the display's scale"
+# Rows of the screen's lowest 60 that hold caption ink (white).
+caption_rows() {
+  convert "$1" -crop 800x60+0+540 +repage -threshold 90% -format '%@' info: 2>/dev/null |
+    sed -n 's/^[0-9]*x\([0-9]*\)+.*/\1/p'
+}
+# The screen shot once the picture and its caption show: shot_with_caption <file>.
+shot_with_caption() {
+  timeout 60 wine "$program" /s >/dev/null 2>&1 &
+  local pid=$!
+  for i in $(seq 40); do
+    sleep 1
+    [ "$(centre_colour "$1")" = 2080C0 ] && [ -n "$(caption_rows "$1")" ] && break
+  done
+  xdotool key a 2>/dev/null
+  wait "$pid"
+}
+set_dpi() {
+  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    >/dev/null 2>&1
+  wineserver -k 2>/dev/null
+}
+shot_with_caption "$shots/caption-100.png"
+set_dpi 192
+shot_with_caption "$shots/caption-200.png"
+set_dpi 96
+small=$(caption_rows "$shots/caption-100.png")
+large=$(caption_rows "$shots/caption-200.png")
+colour=$(convert "$shots/caption-200.png" -format '%[hex:p{400,300}]' info: 2>/dev/null | tail -c 6)
+if [ -n "$small" ] && [ -n "$large" ] && [ $((large * 10)) -ge $((small * 16)) ] &&
+  [ "$colour" = 2080C0 ]; then
+  pass "caption $small rows high at 96 dpi, $large at 192; the picture fills the screen"
+else
+  fail "caption rows at 96 dpi: ${small:-none}, at 192: ${large:-none}; centre #$colour"
+fi
 
 echo "== the demo saver's zip"
 unzip -qo "$build_dir/demo-saver-windows.zip" -d "$work/unzipped"
