@@ -80,17 +80,16 @@ fi
 
 echo "== /p inside a window of another program"
 host_out="$work/host.txt"
-timeout 60 wine "$build_dir/bin/host_window.exe" 8 >"$host_out" 2>/dev/null &
+timeout 90 wine "$build_dir/bin/host_window.exe" 60 >"$host_out" 2>/dev/null &
 host_pid=$!
 for i in $(seq 100); do [ -s "$host_out" ] && break; sleep 0.1; done
 hwnd=$(head -1 "$host_out" | tr -d '\r')
-timeout 60 wine "$program" /p "$hwnd" >/dev/null 2>&1 &
+timeout 90 wine "$program" /p "$hwnd" >/dev/null 2>&1 &
 preview_pid=$!
-sleep 5
-if kill -0 "$preview_pid" 2>/dev/null; then pass "/p $hwnd runs"; else fail "/p $hwnd ended early"; fi
+# The host goes three seconds after the preview's window appeared in it.
 wait "$host_pid"
 children=$(tr -d '\r' <"$host_out" | sed -n 's/^children: //p')
-if [ "${children:-0}" -ge 1 ]; then pass "the host had $children child window(s)"; else
+if [ "${children:-0}" -ge 1 ]; then pass "/p $hwnd lived in the host: $children child window(s)"; else
   fail "the host had no child window (${children:-no report})"; fi
 wait "$preview_pid"
 code=$?

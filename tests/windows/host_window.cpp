@@ -1,6 +1,7 @@
-// host_window <seconds>: makes a top-level window, prints its handle (decimal) on a line of its
-// own, and after <seconds> prints "children: N" (the child windows it has then) and destroys
-// the window: a stand-in for the control panel page that hosts a saver's preview.
+// host_window <seconds>: makes a top-level window and prints its handle (decimal) on a line of
+// its own. Three seconds after a child window appeared in it (or after <seconds> without one)
+// it prints "children: N" (the child windows it has then) and destroys the window: a stand-in
+// for the control panel page that hosts a saver's preview.
 #include <windows.h>
 
 #include <cstdio>
@@ -32,11 +33,21 @@ int main(int argc, char** argv) {
     if (!window) return 1;
     std::printf("%lld\n", static_cast<long long>(reinterpret_cast<std::intptr_t>(window)));
     std::fflush(stdout);
-    ::SetTimer(window, 1, UINT(seconds * 1000), nullptr);
+    constexpr int kTick = 200;
+    ::SetTimer(window, 1, kTick, nullptr);
+    int left = seconds * 1000;
+    bool childSeen = false;
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (message.message == WM_TIMER && message.hwnd == window) {
+            g_children = 0;
             ::EnumChildWindows(window, &countChild, 0);
+            if (g_children > 0 && !childSeen) {
+                childSeen = true;
+                left = 3000;
+            }
+            left -= kTick;
+            if (left > 0) continue;
             std::printf("children: %d\n", g_children);
             std::fflush(stdout);
             ::DestroyWindow(window);
