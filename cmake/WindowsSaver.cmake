@@ -33,7 +33,7 @@ set(demo_zip ${CMAKE_BINARY_DIR}/demo-saver-windows.zip)
 add_custom_command(OUTPUT ${demo_zip}
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:imagesaver>
     -DDEMO=${PROJECT_SOURCE_DIR}/demo -DSTAGE=${CMAKE_BINARY_DIR}/demo-saver-windows
-    -DZIP=${demo_zip} -P ${PROJECT_SOURCE_DIR}/cmake/WindowsDemoZip.cmake
+    -DZIP=${demo_zip} -DSTRIP=${CMAKE_STRIP} -P ${PROJECT_SOURCE_DIR}/cmake/WindowsDemoZip.cmake
   DEPENDS imagesaver ${PROJECT_SOURCE_DIR}/cmake/WindowsDemoZip.cmake
   COMMENT "Zipping the demo saver for Windows")
 add_custom_target(demo_saver_zip ALL DEPENDS ${demo_zip})

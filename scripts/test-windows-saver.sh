@@ -157,6 +157,23 @@ for f in "Demo Saver.scr" "Demo Saver.002" splash.png sunrise.png harbour.jpg mo
 done
 if [ "$missing" -eq 0 ]; then pass "the zip holds the saver, its settings, pictures and music"; else
   fail "the zip lacks files"; fi
+# The demo saver as unzipped: its splash (dark blue to purple, white text) fills the middle.
+timeout 60 wine "$work/unzipped/Demo Saver/Demo Saver.scr" /s >/dev/null 2>&1 &
+demo_pid=$!
+colour=000000
+for i in $(seq 40); do
+  sleep 1
+  colour=$(centre_colour "$shots/demo.png")
+  [ -n "$colour" ] && [ "$colour" != 000000 ] && break
+done
+xdotool key a 2>/dev/null
+wait "$demo_pid"
+code=$?
+if [ "$colour" != 000000 ] && [ "$code" -eq 0 ]; then
+  pass "the unzipped demo saver shows its pictures (centre #$colour) and ends with 0"
+else
+  fail "the unzipped demo saver: centre #$colour, exit code $code"
+fi
 
 echo "saver processes: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
