@@ -12,19 +12,6 @@ namespace {
 constexpr UINT kWakeMessage = WM_APP + 1;
 constexpr const wchar_t* kClassName = L"ImagesaverControl";
 
-void registerClass() {
-    static const bool registered = [] {
-        WNDCLASSW windowClass{};
-        windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window below
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = kClassName;
-        return ::RegisterClassW(&windowClass) != 0;
-    }();
-    (void)registered;
-}
-
 platform::ShiftState shiftOf(WPARAM wParam) {
     platform::ShiftState shift = 0;
     if (wParam & MK_SHIFT) shift |= platform::kShiftKey;
@@ -39,14 +26,23 @@ platform::ShiftState shiftOf(WPARAM wParam) {
 }  // namespace
 
 ControlWindow::ControlWindow(HWND parent) : m_thread(::GetCurrentThreadId()) {
-    registerClass();
+    static const bool registered = [] {
+        WNDCLASSW windowClass{};
+        windowClass.style = CS_DBLCLKS;
+        windowClass.lpfnWndProc = &ControlWindow::procedure;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+        windowClass.lpszClassName = kClassName;
+        return ::RegisterClassW(&windowClass) != 0;
+    }();
+    (void)registered;
     RECT client{};
     ::GetClientRect(parent, &client);
     m_window = ::CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                                  client.right, client.bottom, parent, nullptr,
                                  ::GetModuleHandleW(nullptr), nullptr);
+    // Messages before this one (creation, first size) go to the default procedure.
     ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    ::SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&procedure));
 }
 
 ControlWindow::~ControlWindow() {

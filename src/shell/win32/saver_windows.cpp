@@ -75,7 +75,6 @@ Win32FullscreenWindow::Win32FullscreenWindow(Win32ShellHost& host, MusicControl&
                                  screen.right - screen.left, screen.bottom - screen.top, nullptr,
                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_host.setMessageOwner(nullptr);
 }
 
 Win32FullscreenWindow::~Win32FullscreenWindow() {

@@ -150,7 +150,8 @@ void Win32ShellHost::SetScreenSaverRunning(bool running) {
 void Win32ShellHost::GuardAgainstInterrupts(bool) {}
 
 void Win32ShellHost::ShowMessage(const std::string& text) {
-    ::MessageBoxW(m_messageOwner, platform::win32::widen(text).c_str(), L"",
+    // The saver's windows are hidden by then: the box stands on its own, in front.
+    ::MessageBoxW(nullptr, platform::win32::widen(text).c_str(), L"",
                   MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
 }
 

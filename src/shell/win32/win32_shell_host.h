@@ -36,12 +36,7 @@ public:
         std::function<void()> gone) override;
     void ExitLoop(int code) override;
 
-    // The window that owns message boxes (none: the desktop).
-    void setMessageOwner(HWND owner) { m_messageOwner = owner; }
     TimerFactory timers();
-
-private:
-    HWND m_messageOwner = nullptr;
 };
 
 }  // namespace shell
