@@ -10,6 +10,7 @@ add_subdirectory(src/transition)
 add_subdirectory(src/settings)
 add_executable(imagesaver-frames tools/frames/main.cpp)
 target_link_libraries(imagesaver-frames PRIVATE isv_transition)
+include(cmake/WindowsSaver.cmake)
 
 option(IMAGESAVER_TESTS "Build the tests" ON)
 include(${PROJECT_SOURCE_DIR}/cmake/WindowsMusic.cmake)

@@ -33,7 +33,7 @@ if [ "${1:-}" = host ]; then
 fi
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-    wine wine64 googletest)
+    wine wine64 googletest unzip)
 fi
 
 missing=()

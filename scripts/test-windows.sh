@@ -48,6 +48,14 @@ else
   echo "FAILED: mpegdll.dll does not export the 19 plain names"
   failed=$((failed + 1))
 fi
+# The saver program itself, run as a user runs it, on a virtual X server.
+echo "== the saver's processes"
+if timeout 600 bash scripts/test-windows-saver.sh; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "FAILED: the saver's processes"
+fi
 # The same frames on both systems: every style's frames from the Windows build against the Linux
 # build's (build/, or the folder in LINUX_BUILD_DIR), when that one is built.
 linux_frames=${LINUX_BUILD_DIR:-build}/bin/imagesaver-frames

@@ -21,10 +21,10 @@ std::wstring wideText(std::string_view text) {
 // out.
 class FontContext {
 public:
-    explicit FontContext(const FontSpec& spec) : m_dc(::CreateCompatibleDC(nullptr)) {
+    FontContext(const FontSpec& spec, int dotsPerInch) : m_dc(::CreateCompatibleDC(nullptr)) {
         const std::wstring family = win32::widen(spec.family);
         LOGFONTW font{};
-        font.lfHeight = -::MulDiv(spec.sizePoints, 96, 72);
+        font.lfHeight = -::MulDiv(spec.sizePoints, dotsPerInch, 72);
         font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
         font.lfItalic = spec.italic;
         font.lfUnderline = spec.underline;
@@ -68,13 +68,13 @@ private:
 }  // namespace
 
 TextExtent GdiTextRenderer::measureText(const FontSpec& font, std::string_view text) {
-    return FontContext(font).extent(wideText(text));
+    return FontContext(font, m_dotsPerInch).extent(wideText(text));
 }
 
 void GdiTextRenderer::drawText(const PixelTarget24& target, int x, int y, const FontSpec& font,
                                std::string_view text) {
     const std::wstring wide = wideText(text);
-    FontContext context(font);
+    FontContext context(font, m_dotsPerInch);
     if (!context.dc() || wide.empty() || !target.pixels)
         return;
     const TextExtent extent = context.extent(wide);
