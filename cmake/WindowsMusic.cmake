@@ -12,15 +12,16 @@ set_target_properties(mpegdll PROPERTIES PREFIX "" OUTPUT_NAME mpegdll
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 target_link_options(mpegdll PRIVATE -static -static-libgcc -static-libstdc++)
 
-# The player component (plain C++ on the platform's shared libraries) and the media player on
-# the media control interface.
+# The playlist and the player component (plain C++ on the platform's shared libraries) and the
+# media player on the media control interface.
 file(GLOB music_win32_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/music/win32/*.cpp)
 add_library(isv_music_win32 STATIC
+  ${PROJECT_SOURCE_DIR}/src/music/music_playback.cpp
   ${PROJECT_SOURCE_DIR}/src/music/mpeg_player.cpp
   ${PROJECT_SOURCE_DIR}/src/music/mpeg_error.cpp
   ${music_win32_sources})
 target_include_directories(isv_music_win32 PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
-target_link_libraries(isv_music_win32 PUBLIC isv_platform winmm)
+target_link_libraries(isv_music_win32 PUBLIC isv_platform isv_raster winmm)
 
 # Its tests, once the test programs' rules further on are defined.
 if(IMAGESAVER_TESTS)

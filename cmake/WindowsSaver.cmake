@@ -2,12 +2,12 @@
 # over the Win32 windows of src/shell/win32, and the demo saver's zip.
 enable_language(RC)
 
-# The shell's core without its music glue (the music layer is not part of this build yet).
+# The shell's core, its music on the players of cmake/WindowsMusic.cmake.
 file(GLOB shell_core_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/shell/core/*.cpp)
-list(FILTER shell_core_sources EXCLUDE REGEX "/saver_music\\.cpp$")
 add_library(isv_shell_core STATIC ${shell_core_sources})
 target_include_directories(isv_shell_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(isv_shell_core PUBLIC isv_transition isv_picture isv_settings isv_platform)
+target_link_libraries(isv_shell_core PUBLIC isv_transition isv_picture isv_settings isv_platform
+  isv_music_win32)
 
 file(GLOB shell_win32_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/shell/win32/*.cpp)
 add_library(isv_shell_win32 STATIC ${shell_win32_sources})
@@ -24,6 +24,8 @@ add_executable(imagesaver ${PROJECT_SOURCE_DIR}/src/app/win32/saver_main.cpp
 set_target_properties(imagesaver PROPERTIES SUFFIX ".scr")
 target_link_options(imagesaver PRIVATE -mwindows)
 target_link_libraries(imagesaver PRIVATE isv_app isv_shell_win32 user32 gdi32)
+# The decoder library it loads, beside it.
+add_dependencies(imagesaver mpegdll)
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/app/win32/imagesaver.rc APPEND PROPERTY
   OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/win32/imagesaver.manifest)
 
@@ -31,10 +33,10 @@ set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/app/win32/imagesaver.rc APPEND PRO
 # settings file, pictures and music, zipped.
 set(demo_zip ${CMAKE_BINARY_DIR}/demo-saver-windows.zip)
 add_custom_command(OUTPUT ${demo_zip}
-  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:imagesaver>
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:imagesaver> -DDECODER=$<TARGET_FILE:mpegdll>
     -DDEMO=${PROJECT_SOURCE_DIR}/demo -DSTAGE=${CMAKE_BINARY_DIR}/demo-saver-windows
     -DZIP=${demo_zip} -DSTRIP=${CMAKE_STRIP} -P ${PROJECT_SOURCE_DIR}/cmake/WindowsDemoZip.cmake
-  DEPENDS imagesaver ${PROJECT_SOURCE_DIR}/cmake/WindowsDemoZip.cmake
+  DEPENDS imagesaver mpegdll ${PROJECT_SOURCE_DIR}/cmake/WindowsDemoZip.cmake
   COMMENT "Zipping the demo saver for Windows")
 add_custom_target(demo_saver_zip ALL DEPENDS ${demo_zip})
 

@@ -1,19 +1,13 @@
 #include "music/music_playback.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <exception>
 
+#include "platform/file_system.h"
 #include "raster/random.h"
 
 namespace music {
 namespace {
-
-bool isExistingFile(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 std::string upperExtension(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -114,7 +108,7 @@ void MusicPlayback::ChooseNextTrack() {
 void MusicPlayback::PlayNextTrack() {
     ChooseNextTrack();
     const std::string track = m_set.CurrentTrack;
-    if (!isExistingFile(track)) return;  // the music ends here
+    if (!platform::fileExists(track)) return;  // the music ends here
     swallow([&] {
         if (goesToMpegPlayer(track)) {
             PlayWithMpegPlayer(track);

@@ -11,7 +11,8 @@
 #include "platform/win32/wide_text.h"
 #include "settings/folders.h"
 #include "settings/settings_file.h"
-#include "shell/core/music_control.h"
+#include "music/win32/mci_media_player.h"
+#include "shell/core/saver_music.h"
 #include "shell/core/password_steps.h"
 #include "shell/win32/saver_windows.h"
 #include "shell/win32/win32_shell_host.h"
@@ -28,6 +29,15 @@ int runMessageLoop(Filter&& filter) {
         ::DispatchMessageW(&message);
     }
     return int(message.wParam);
+}
+
+// MP3s through mpegdll.dll beside the program, everything else through the media control
+// interface, polled on the shell's timers.
+music::MusicEnvironment windowsMusic(shell::Win32ShellHost& host) {
+    music::MusicEnvironment environment;
+    environment.timers = shell::PollTimersOn(host.timers());
+    environment.makeMediaPlayer = [] { return std::make_unique<music::MciMediaPlayer>(); };
+    return environment;
 }
 
 // The settings dialog has no Windows form yet: say so, and where the settings are kept.
@@ -47,8 +57,7 @@ int runMainWindow(std::int32_t runMode) {
     shell::Win32ShellHost host;
     if (runMode == app::rmSettings || runMode == app::rmConfigure) return explainSettings();
     if (runMode == app::rmFullScreen) {
-        // The music on Windows comes later; until then the saver is silent.
-        shell::SilentMusic music;
+        shell::SaverMusic music(windowsMusic(host));
         shell::Win32FullscreenWindow window(host, music);
         window.Show();
         const int code = runMessageLoop([&](const MSG& m) { return window.FilterInput(m); });

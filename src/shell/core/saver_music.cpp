@@ -3,6 +3,33 @@
 #include "settings/saver_setting.h"
 
 namespace shell {
+namespace {
+
+class ShellPollTimer final : public music::PollTimer {
+public:
+    explicit ShellPollTimer(std::unique_ptr<ShellTimer> timer) : m_timer(std::move(timer)) {}
+    void setInterval(int milliseconds) override { m_timer->setInterval(milliseconds); }
+    int interval() const override { return m_timer->interval(); }
+    void setEnabled(bool enabled) override {
+        if (!enabled)
+            m_timer->stop();
+        else if (!m_timer->isActive())
+            m_timer->start();
+    }
+    bool enabled() const override { return m_timer->isActive(); }
+
+private:
+    std::unique_ptr<ShellTimer> m_timer;
+};
+
+}  // namespace
+
+music::PollTimerFactory PollTimersOn(TimerFactory timers) {
+    return [timers = std::move(timers)](std::function<void()> onTick) {
+        return std::unique_ptr<music::PollTimer>(
+            std::make_unique<ShellPollTimer>(timers(std::move(onTick))));
+    };
+}
 
 using settings::SaverSetting;
 

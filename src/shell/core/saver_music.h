@@ -4,8 +4,13 @@
 
 #include "music/music_playback.h"
 #include "shell/core/music_control.h"
+#include "shell/core/shell_host.h"
 
 namespace shell {
+
+// The music's poll timers on the shell's timers: enabling a timer that runs leaves its interval
+// running, as the music expects.
+music::PollTimerFactory PollTimersOn(TimerFactory timers);
 
 // The saver's background music: the "Music" list of the settings played through the playlist,
 // on the players that `environment` makes.
