@@ -3,8 +3,8 @@
 // size unless a number of seconds is given). Prints per size: transitions, frames composed and
 // presented per second against the pacing asked for, the process's CPU time per frame, the
 // longest frame (composition plus its paint) against Delay, the longest gap between frames,
-// the longest the event loop went without running (what a key press waits for at most,
-// picture loads included), and the peak memory; then, on the same screen, a full-frame paint
+// the longest single event the event loop delivered (what a key press waits for at most,
+// picture composition included), and the peak memory; then, on the same screen, a full-frame paint
 // plus present (the whole view repainted and flushed to the X server) and a memcpy of one
 // 32-bit frame, the measure the other figures are given against. Each size runs in a process of
 // its own, so peak memory is its own. A second argument gives the pictures that many megapixels
@@ -117,21 +117,28 @@ struct PaintTimer : QObject {
     }
 };
 
-// The longest wait of a timer that should fire every millisecond: how long the event loop was
-// held at most.
-struct StallMeter : QObject {
-    QElapsedTimer clock;
-    double longestMs = 0;
-    QTimer timer;
-    StallMeter() {
+// The application, timing each event it delivers from the event loop: the longest is how long
+// the loop was held at most (what a key press waits for). Timing the deliveries adds no wake-ups
+// of its own; a timer firing every millisecond to watch the loop would cost the process more CPU
+// than the saver's frames.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    double longestEventMs = 0;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
         clock.start();
-        timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, this, [this] {
-            longestMs = std::max(longestMs, double(clock.nsecsElapsed()) / 1e6);
-            clock.start();
-        });
-        timer.start();
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        longestEventMs = std::max(longestEventMs, double(clock.nsecsElapsed()) / 1e6);
+        return handled;
     }
+
+private:
+    int m_depth = 0;
 };
 
 int runShow(int width, int height, int seconds, int megapixels) {
@@ -146,7 +153,7 @@ int runShow(int width, int height, int seconds, int megapixels) {
     int argc = 1;
     char name[] = "bench_fullscreen_show";
     char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
 
     QTemporaryDir folder;
     settings::TSaverSetting& s = settings::SaverSetting;
@@ -211,7 +218,6 @@ int runShow(int width, int height, int seconds, int megapixels) {
         chained(sender);
     };
 
-    StallMeter stalls;
     const double cpuStart = cpuSeconds();
     double cpu = 0, fullPresentMs = 0;
     QTimer::singleShot(seconds * 1000, &app, [&] {
@@ -238,12 +244,12 @@ int runShow(int width, int height, int seconds, int megapixels) {
         "%dx%d  %4ld transitions  %6ld frames  %5.1f frames/s in transitions (asked %.1f)"
         "  %6ld paints  CPU %.2f ms/frame\n    longest frame %.1f ms (composition %.1f,"
         " paint %.1f; Delay %d, %ld frames over it)  longest gap %.1f ms"
-        "  longest event-loop stall %.1f ms  peak memory %.0f MB\n    memcpy of one 32-bit frame"
+        "  longest event %.1f ms  peak memory %.0f MB\n    memcpy of one 32-bit frame"
         " %.2f ms; CPU per frame %.1fx it; full-frame paint + present %.2f ms (%.1fx)\n"
         "    composition + paint of a frame %.2f ms CPU (%.1fx)\n",
         width, height, transitions, frames, perSecond, 1000.0 / display.Delay(), paint.paints,
         frames ? cpu * 1000 / double(frames) : 0.0, longestFrameMs, longestComposeMs,
-        paint.longestPaintMs, display.Delay(), framesOverDelay, longestGapMs, stalls.longestMs,
+        paint.longestPaintMs, display.Delay(), framesOverDelay, longestGapMs, app.longestEventMs,
         double(usage.ru_maxrss) / 1024, copyMs, frames ? cpu * 1000 / double(frames) / copyMs : 0.0,
         fullPresentMs, fullPresentMs / copyMs,
         paint.framesTimed ? paint.frameCpuMs / double(paint.framesTimed) : 0.0,

@@ -116,10 +116,17 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     // the style draws, and the style covers it all with the new picture. Without a handler a
     // style that can copies it itself, only where it does not draw.
     const raster::Bitmap* oldView = nullptr;
+    // A clip-region frame after another of the same transition, with no handler to see or
+    // change the screen between them, differs from it only where the regions differ: the old
+    // view is put back there alone, after the style has made its region.
+    const bool oldViewByRegion = !OnBeforeNewFrame && !OnAfterNewFrame && m_shownRegionKnown &&
+                                 m_style >= 1 && m_style <= effects::kLastBuiltinStyle &&
+                                 effects::FinalStepOf(m_style) == effects::FinalStep::ClipRegion &&
+                                 m_oldBitmap.size() == screen.size();
     if (OnBeforeNewFrame || !newPictureCoversFrame(m_style, m_step, m_progress, picture)) {
         if (!OnBeforeNewFrame && effects::CopiesOldView(m_style)) {
             oldView = &m_oldBitmap;
-        } else {
+        } else if (!oldViewByRegion) {
             raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
         }
     }
@@ -160,6 +167,7 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     }
     // The frame's new-picture area is known only until the final step releases it.
     const bool changeKnown = !keepCustomFrame && shownRegionChange(frame);
+    if (oldViewByRegion) raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameChange);
     if (!keepCustomFrame) effects::FinishBuiltinFrame(m_style, frame);
     if (changeKnown) {
         invalidateRegion(m_frameChange);
