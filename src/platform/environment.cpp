@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <optional>
-#include <utility>
 
 #include "platform/library_folders_config.h"
 #include "platform/paths.h"
@@ -49,11 +47,6 @@ std::string libraryFolderFor(const std::string& binary) {
     return std::string(kInstallLibraryFolder) + "/";
 }
 
-std::optional<Environment>& installed() {
-    static std::optional<Environment> environment;
-    return environment;
-}
-
 }  // namespace
 
 Environment Environment::fromProcess(const char* argv0) {
@@ -73,17 +66,6 @@ Environment Environment::fromProcess(const char* argv0) {
     environment.systemLibraryFolder = "/usr/lib/vantuware/";
     environment.programLibraryFolder = libraryFolderFor(runningBinaryPath());
     return environment;
-}
-
-const Environment& processEnvironment() {
-    std::optional<Environment>& environment = installed();
-    if (!environment)
-        environment = Environment::fromProcess(nullptr);
-    return *environment;
-}
-
-void setProcessEnvironment(Environment environment) {
-    installed() = std::move(environment);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace picture {
 
@@ -139,6 +140,16 @@ void orientBitmap(const raster::Bitmap& stored, int orientation, raster::Bitmap&
             }
         }
     }
+}
+
+void takeUpright(raster::Bitmap&& decoded, int orientation, raster::Bitmap& bitmap) {
+    if (orientation == 1) {
+        bitmap = std::move(decoded);
+        return;
+    }
+    raster::Bitmap upright;
+    orientBitmap(decoded, orientation, upright);
+    bitmap = std::move(upright);
 }
 
 }  // namespace picture

@@ -22,4 +22,8 @@ raster::Size orientedSize(raster::Size stored, int orientation);
 // or any value outside 2..8, copies.
 void orientBitmap(const raster::Bitmap& stored, int orientation, raster::Bitmap& upright);
 
+// `decoded` as `bitmap`, turned upright: moved as it is for orientation 1, else turned into a
+// new bitmap.
+void takeUpright(raster::Bitmap&& decoded, int orientation, raster::Bitmap& bitmap);
+
 }  // namespace picture

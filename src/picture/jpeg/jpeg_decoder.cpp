@@ -221,13 +221,7 @@ JpegDecodeResult decodeJpegBytes(std::span<const std::uint8_t> file, const JpegS
                      cinfo->saw_Adobe_marker != 0, cancel};
     decompressor.run(stepReadRows, &target);
 
-    if (orientation == 1) {
-        bitmap = std::move(decoded);
-    } else {
-        raster::Bitmap upright;
-        orientBitmap(decoded, orientation, upright);
-        bitmap = std::move(upright);
-    }
+    takeUpright(std::move(decoded), orientation, bitmap);
     return result;
 }
 

@@ -103,13 +103,7 @@ JpegDecodeResult decodeJpegBytes(std::span<const std::uint8_t> file, const JpegS
             out[2] = in[2];
         }
     }
-    if (orientation == 1) {
-        bitmap = std::move(decoded);
-    } else {
-        raster::Bitmap upright;
-        orientBitmap(decoded, orientation, upright);
-        bitmap = std::move(upright);
-    }
+    takeUpright(std::move(decoded), orientation, bitmap);
     return result;
 }
 

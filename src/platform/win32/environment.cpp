@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <optional>
-#include <utility>
 
 #include "platform/win32/wide_text.h"
 
@@ -51,11 +49,6 @@ std::string systemFolder() {
     return n > 0 && n < MAX_PATH ? win32::narrow(std::wstring_view(buffer, n)) : std::string();
 }
 
-std::optional<Environment>& installed() {
-    static std::optional<Environment> environment;
-    return environment;
-}
-
 }  // namespace
 
 // argv[0] on Windows may be a bare or relative name; the module's own path is the exact one.
@@ -69,17 +62,6 @@ Environment Environment::fromProcess(const char*) {
     environment.systemLibraryFolder = withBackslash(systemFolder());
     environment.programLibraryFolder = folderOf(environment.programPath);
     return environment;
-}
-
-const Environment& processEnvironment() {
-    std::optional<Environment>& environment = installed();
-    if (!environment)
-        environment = Environment::fromProcess(nullptr);
-    return *environment;
-}
-
-void setProcessEnvironment(Environment environment) {
-    installed() = std::move(environment);
 }
 
 }  // namespace platform
