@@ -3,6 +3,7 @@
 add_library(mpegdll SHARED
   ${PROJECT_SOURCE_DIR}/mpegdll/exports.cpp
   ${PROJECT_SOURCE_DIR}/mpegdll/mp3_frames.cpp
+  ${PROJECT_SOURCE_DIR}/mpegdll/player_control.cpp
   ${PROJECT_SOURCE_DIR}/mpegdll/win32/decoder_player.cpp
   ${PROJECT_SOURCE_DIR}/mpegdll/win32/mpegdll.def)
 target_include_directories(mpegdll PRIVATE ${PROJECT_SOURCE_DIR})

@@ -12,12 +12,6 @@
 namespace mpegdll {
 namespace {
 
-constexpr std::int32_t kErrDecoder = 1;
-constexpr std::int32_t kErrMode = 2;
-constexpr std::int32_t kErrInput = 3;
-constexpr std::int32_t kErrNonseekable = 4;
-constexpr std::int32_t kErrDevice = 5;
-
 // The audio device buffers this much: a stop or the end of a track is heard this late at most.
 constexpr double kDeviceBufferSeconds = 0.2;
 // Decoded bytes handed to the output per write (about 25 ms of 44.1 kHz stereo).
@@ -69,16 +63,6 @@ void DecoderPlayer::deinit() {
     m_error = 0;
     if (m_decoder) mpg123_delete(m_decoder);
     m_decoder = nullptr;
-}
-
-DecoderPlayer::Mode DecoderPlayer::mode() {
-    std::lock_guard lock(m_mutex);
-    return m_mode;
-}
-
-void DecoderPlayer::setMode(Mode mode) {
-    std::lock_guard lock(m_mutex);
-    m_mode = mode;
 }
 
 mpg123_ssize_t DecoderPlayer::readHook(void* handle, void* buffer, size_t bytes) {
@@ -209,21 +193,6 @@ void DecoderPlayer::restart() {
     startWorker();
 }
 
-void DecoderPlayer::pause(bool resume) {
-    m_error = 0;
-    std::lock_guard lock(m_mutex);
-    if (resume) {
-        if (m_mode != Mode::paused) return fail(kErrMode);
-        m_pauseRequest = false;
-        m_mode = Mode::playing;
-    } else {
-        if (m_mode != Mode::playing) return fail(kErrMode);
-        m_pauseRequest = true;
-        m_mode = Mode::paused;
-    }
-    m_wake.notify_all();
-}
-
 void DecoderPlayer::stop() {
     m_error = 0;
     const Mode current = mode();
@@ -294,18 +263,6 @@ std::int32_t DecoderPlayer::layer() {
     return mpg123_info(m_decoder, &info) == MPG123_OK ? info.layer : 0;
 }
 
-std::int32_t DecoderPlayer::playerMode() {
-    m_error = 0;
-    switch (mode()) {
-        case Mode::closed: return kModeClosed;
-        case Mode::stopped: return kModeStopped;
-        case Mode::paused: return kModePaused;
-        case Mode::playing: return kModePlaying;
-        case Mode::ended: return kModeEnded;
-    }
-    return kModeClosed;
-}
-
 std::int32_t DecoderPlayer::currentPos() {
     m_error = 0;
     if (m_rate <= 0) return 0;
@@ -317,12 +274,6 @@ std::int32_t DecoderPlayer::length() {
     if (m_rate <= 0) return 0;
     if (m_lengthScan && m_lengthScan->frames() >= 0) m_lengthFrames = m_lengthScan->frames();
     return std::int32_t(std::min<std::int64_t>(m_lengthFrames * 1000 / m_rate, 0x7fffffff));
-}
-
-void DecoderPlayer::resetPlayerMode() {
-    m_error = 0;
-    std::lock_guard lock(m_mutex);
-    if (m_mode == Mode::ended) m_mode = Mode::stopped;
 }
 
 void DecoderPlayer::seek(std::int32_t positionMs) {
@@ -341,31 +292,19 @@ void DecoderPlayer::seek(std::int32_t positionMs) {
 }
 
 void DecoderPlayer::startWorker() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopRequest = false;
-        m_pauseRequest = false;
-        m_mode = Mode::playing;
-    }
+    markPlaying();
     if (m_endByte) std::atomic_ref<unsigned char>(*m_endByte).store(0);
     m_positionFrames = mpg123_tell(m_decoder);
     m_worker = std::thread([this] { decodeLoop(); });
 }
 
 void DecoderPlayer::stopWorker() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopRequest = true;
-        m_pauseRequest = false;
-        m_wake.notify_all();
-    }
+    askStop();
     // A sound server that stopped answering must not hold the stop up.
     m_output.interrupt();
     if (m_worker.joinable()) m_worker.join();
     m_output.rearm();
-    std::lock_guard lock(m_mutex);
-    m_stopRequest = false;
-    if (m_mode == Mode::playing || m_mode == Mode::paused) m_mode = Mode::stopped;
+    stopDone();
 }
 
 void DecoderPlayer::decodeLoop() {

@@ -13,6 +13,7 @@
 #include "mpegdll/audio_out.h"
 #include "mpegdll/length_scan.h"
 #include "mpegdll/mpegdll_api.h"
+#include "mpegdll/player_control.h"
 
 namespace mpegdll {
 
@@ -25,17 +26,8 @@ namespace mpegdll {
 // handles while it runs; every member that touches them stops and joins it first, so the two
 // never use a handle at the same time. Between them only the control flags (under m_mutex),
 // the position and the host's end byte (atomics) are shared.
-class DecoderPlayer {
+class DecoderPlayer : public PlayerControl {
 public:
-    struct StreamCallbacks {
-        MpegOpenStreamProc open = nullptr;
-        MpegCloseStreamProc close = nullptr;
-        MpegRestartStreamProc restart = nullptr;
-        MpegReadStreamProc read = nullptr;
-        MpegSeekStreamProc seek = nullptr;
-        MpegGetStreamSizeProc size = nullptr;
-        void* user = nullptr;
-    };
 
     DecoderPlayer() = default;
     ~DecoderPlayer();
@@ -47,7 +39,6 @@ public:
     void deinit();
     void open(const char* name, bool fromStream, const StreamCallbacks& callbacks);
     std::int32_t play(std::int32_t startMs, std::int32_t endMs, unsigned char* endByte);
-    void pause(bool resume);
     void restart();
     void stop();
     void close();
@@ -56,21 +47,15 @@ public:
     std::int32_t frequency();
     std::int32_t bitrate();
     std::int32_t layer();
-    std::int32_t playerMode();
     std::int32_t currentPos();
     std::int32_t length();
-    void resetPlayerMode();
     void seek(std::int32_t positionMs);
-    std::int32_t lastError() const { return m_error; }
 
 private:
-    enum class Mode { closed, stopped, paused, playing, ended };
-
     // Stream-mode reader hooks for libmpg123.
     static mpg123_ssize_t readHook(void* handle, void* buffer, size_t bytes);
     static off_t seekHook(void* handle, off_t offset, int whence);
 
-    void fail(std::int32_t code) { m_error = code; }
     bool openInput(const char* name);
     bool startOutput();
     void startWorker();
@@ -79,11 +64,8 @@ private:
     void finishTrack();
     // After a failed write: reopens the device until it opens (true) or a stop comes (false).
     bool waitForOutput();
-    Mode mode();
-    void setMode(Mode mode);
     std::int64_t msToFrames(std::int64_t ms) const { return ms * m_rate / 1000; }
 
-    std::int32_t m_error = 0;
     mpg123_handle* m_decoder = nullptr;
     AudioOut m_output;
     std::string m_title;  // the stream's name on the sound server
@@ -107,11 +89,6 @@ private:
     void* m_streamContext = nullptr;
     StreamCallbacks m_stream;
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    Mode m_mode = Mode::closed;     // guarded by m_mutex
-    bool m_stopRequest = false;     // guarded by m_mutex
-    bool m_pauseRequest = false;    // guarded by m_mutex
     std::atomic<std::int64_t> m_positionFrames{0};
     std::thread m_worker;
 };

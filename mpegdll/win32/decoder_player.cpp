@@ -13,12 +13,6 @@
 namespace mpegdll {
 namespace {
 
-constexpr std::int32_t kErrDecoder = 1;
-constexpr std::int32_t kErrMode = 2;
-constexpr std::int32_t kErrInput = 3;
-constexpr std::int32_t kErrNonseekable = 4;
-constexpr std::int32_t kErrDevice = 5;
-
 // A track larger than this is refused rather than read into memory.
 constexpr std::size_t kMaxTrackBytes = 256u << 20;
 // MPEG frames handed to the converter per call, and wave buffers queued at the device.
@@ -161,16 +155,6 @@ void DecoderPlayer::deinit() {
     m_initialised = false;
 }
 
-DecoderPlayer::Mode DecoderPlayer::mode() {
-    std::lock_guard lock(m_mutex);
-    return m_mode;
-}
-
-void DecoderPlayer::setMode(Mode mode) {
-    std::lock_guard lock(m_mutex);
-    m_mode = mode;
-}
-
 std::int64_t DecoderPlayer::msToSamples(std::int64_t ms) const {
     return ms * m_index.first.sampleRate / 1000;
 }
@@ -289,21 +273,6 @@ void DecoderPlayer::restart() {
     if (!startWorker(m_startSample)) fail(kErrDevice);
 }
 
-void DecoderPlayer::pause(bool resume) {
-    m_error = 0;
-    std::lock_guard lock(m_mutex);
-    if (resume) {
-        if (m_mode != Mode::paused) return fail(kErrMode);
-        m_pauseRequest = false;
-        m_mode = Mode::playing;
-    } else {
-        if (m_mode != Mode::playing) return fail(kErrMode);
-        m_pauseRequest = true;
-        m_mode = Mode::paused;
-    }
-    m_wake.notify_all();
-}
-
 void DecoderPlayer::stop() {
     m_error = 0;
     if (mode() == Mode::closed) return fail(kErrMode);
@@ -355,18 +324,6 @@ std::int32_t DecoderPlayer::layer() {
     return mode() == Mode::closed ? 0 : m_index.first.layer;
 }
 
-std::int32_t DecoderPlayer::playerMode() {
-    m_error = 0;
-    switch (mode()) {
-        case Mode::closed: return kModeClosed;
-        case Mode::stopped: return kModeStopped;
-        case Mode::paused: return kModePaused;
-        case Mode::playing: return kModePlaying;
-        case Mode::ended: return kModeEnded;
-    }
-    return kModeClosed;
-}
-
 std::int32_t DecoderPlayer::currentPos() {
     m_error = 0;
     const int rate = m_index.first.sampleRate;
@@ -379,12 +336,6 @@ std::int32_t DecoderPlayer::length() {
     const int rate = m_index.first.sampleRate;
     if (rate <= 0) return 0;
     return std::int32_t(std::min<std::int64_t>(m_index.samples * 1000 / rate, 0x7fffffff));
-}
-
-void DecoderPlayer::resetPlayerMode() {
-    m_error = 0;
-    std::lock_guard lock(m_mutex);
-    if (m_mode == Mode::ended) m_mode = Mode::stopped;
 }
 
 void DecoderPlayer::seek(std::int32_t positionMs) {
@@ -404,12 +355,7 @@ bool DecoderPlayer::startWorker(std::int64_t fromSample) {
         closeOutput();
         return false;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopRequest = false;
-        m_pauseRequest = false;
-        m_mode = Mode::playing;
-    }
+    markPlaying();
     if (m_endByte) std::atomic_ref<unsigned char>(*m_endByte).store(0);
     m_positionSamples = fromSample;
     m_worker = std::thread([this, fromSample] { decodeLoop(fromSample); });
@@ -417,16 +363,9 @@ bool DecoderPlayer::startWorker(std::int64_t fromSample) {
 }
 
 void DecoderPlayer::stopWorker() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopRequest = true;
-        m_pauseRequest = false;
-        m_wake.notify_all();
-    }
+    askStop();
     if (m_worker.joinable()) m_worker.join();
-    std::lock_guard lock(m_mutex);
-    m_stopRequest = false;
-    if (m_mode == Mode::playing || m_mode == Mode::paused) m_mode = Mode::stopped;
+    stopDone();
 }
 
 // Waits until the device has given `header` back, or a stop is asked; pauses the device

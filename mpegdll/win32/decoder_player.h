@@ -12,6 +12,7 @@
 
 #include "mpegdll/mp3_frames.h"
 #include "mpegdll/mpegdll_api.h"
+#include "mpegdll/player_control.h"
 
 namespace mpegdll {
 
@@ -23,17 +24,8 @@ namespace mpegdll {
 // while it runs; every member that changes the track stops and joins it first. Between them
 // only the control flags (under m_mutex), the position and the host's end byte (atomics) are
 // shared.
-class DecoderPlayer {
+class DecoderPlayer : public PlayerControl {
 public:
-    struct StreamCallbacks {
-        MpegOpenStreamProc open = nullptr;
-        MpegCloseStreamProc close = nullptr;
-        MpegRestartStreamProc restart = nullptr;
-        MpegReadStreamProc read = nullptr;
-        MpegSeekStreamProc seek = nullptr;
-        MpegGetStreamSizeProc size = nullptr;
-        void* user = nullptr;
-    };
 
     DecoderPlayer() = default;
     ~DecoderPlayer();
@@ -45,7 +37,6 @@ public:
     void deinit();
     void open(const char* name, bool fromStream, const StreamCallbacks& callbacks);
     std::int32_t play(std::int32_t startMs, std::int32_t endMs, unsigned char* endByte);
-    void pause(bool resume);
     void restart();
     void stop();
     void close();
@@ -54,17 +45,11 @@ public:
     std::int32_t frequency();
     std::int32_t bitrate();
     std::int32_t layer();
-    std::int32_t playerMode();
     std::int32_t currentPos();
     std::int32_t length();
-    void resetPlayerMode();
     void seek(std::int32_t positionMs);
-    std::int32_t lastError() const { return m_error; }
 
 private:
-    enum class Mode { closed, stopped, paused, playing, ended };
-
-    void fail(std::int32_t code) { m_error = code; }
     bool readStream();
     bool openOutput();
     void closeOutput();
@@ -74,11 +59,8 @@ private:
     bool deliver(const std::uint8_t* pcm, std::size_t bytes);
     bool waitForBuffer(WAVEHDR& header);
     void finishTrack();
-    Mode mode();
-    void setMode(Mode mode);
     std::int64_t msToSamples(std::int64_t ms) const;
 
-    std::int32_t m_error = 0;
     bool m_initialised = false;
     std::int32_t m_device = kDefaultAudioDevice;
     std::string m_outFile;
@@ -105,11 +87,6 @@ private:
     std::vector<std::vector<char>> m_waveBuffers;
     std::size_t m_nextBuffer = 0;
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    Mode m_mode = Mode::closed;   // guarded by m_mutex
-    bool m_stopRequest = false;   // guarded by m_mutex
-    bool m_pauseRequest = false;  // guarded by m_mutex
     std::atomic<std::int64_t> m_positionSamples{0};
     std::thread m_worker;
 };
