@@ -100,8 +100,9 @@ if [ "$code" -eq 0 ]; then pass "/p ended with its host, exit code 0"; else
   fail "/p after its host went: exit code $code"; fi
 
 echo "== /c opens the settings dialog; OK writes the settings file"
-# Runs /c until the dialog shows, screenshots it as $1.png, presses the keys in $2 and then
-# Return (OK is the default button); sets dialog and code.
+# Runs /c until the dialog shows, presses the keys in $2, screenshots it as $1.png and presses
+# $3 (default Return: OK is the default button); sets dialog, still_open (the dialog after the
+# keys of $2) and code.
 settings_dialog() {
   timeout 90 wine "$program" /c >/dev/null 2>&1 &
   local pid=$!
@@ -115,7 +116,8 @@ settings_dialog() {
   local key
   for key in $2; do xdotool key "$key" 2>/dev/null; sleep 0.3; done
   import -window root "$shots/$1.png" 2>/dev/null
-  xdotool key Return 2>/dev/null
+  still_open=$(xdotool search --name '^Image Saver Setting$' 2>/dev/null | head -1)
+  xdotool key "${3:-Return}" 2>/dev/null
   wait "$pid"
   code=$?
 }
@@ -131,12 +133,23 @@ if [ -n "$dialog" ] && [ "$face" != 000000 ] && [ "$code" -eq 0 ] &&
 else
   fail "/c: dialog ${dialog:-not seen}, face #${face:-none}, exit code $code, file: $(tr -d '\r' <"$settings_file" | grep -E '^(ImageSize|ImageInterval|blue.png)=' | tr '\n' ' ')"
 fi
-# The focus starts on the colour picker; Tab goes to the interval field, Up raises it by one.
-settings_dialog configure-changed "Tab Up"
+# The focus starts on the page control; Tab, Tab go to the colour picker and the interval
+# field, Up raises it by one.
+settings_dialog configure-changed "Tab Tab Up"
 if [ -n "$dialog" ] && [ "$code" -eq 0 ] && grep -q '^ImageInterval=2' "$settings_file"; then
   pass "a value raised in the dialog through the keyboard is what OK saves"
 else
   fail "dialog ${dialog:-not seen}, exit code $code, $(grep -a '^ImageInterval=' "$settings_file" | tr -d '\r')"
+fi
+# Esc leaves the dialog open (neither button is the cancel button); Cancel (Alt+C) writes
+# nothing, though a value was changed.
+before=$(md5sum <"$settings_file")
+settings_dialog configure-cancelled "Tab Tab Up Escape" alt+c
+if [ -n "$dialog" ] && [ -n "$still_open" ] && [ "$code" -eq 0 ] &&
+  [ "$(md5sum <"$settings_file")" = "$before" ]; then
+  pass "Esc left the dialog open; Cancel ended it with 0 and left the settings file as it was"
+else
+  fail "dialog ${dialog:-not seen}, open after Esc: ${still_open:-no}, exit code $code, file $( [ "$(md5sum <"$settings_file")" = "$before" ] && echo unchanged || echo changed)"
 fi
 
 echo "== at 200 % the captions grow with the display's scale"

@@ -201,8 +201,10 @@ void placePages(const DialogState& state) {
     ::GetWindowRect(tabs, &area);
     ::MapWindowPoints(HWND_DESKTOP, state.window, reinterpret_cast<POINT*>(&area), 2);
     ::SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, LPARAM(&area));
+    // Each page comes right after the page control in the Z order, which is the Tab order:
+    // the page control, the shown page's controls, then the buttons.
     for (const HWND page : state.pages)
-        ::SetWindowPos(page, HWND_TOP, area.left, area.top, area.right - area.left,
+        ::SetWindowPos(page, tabs, area.left, area.top, area.right - area.left,
                        area.bottom - area.top, SWP_NOACTIVATE);
     // The readme fills its page.
     ::SetWindowPos(::GetDlgItem(state.pages[int(dialog::FormPage::Readme)], IDC_README),
