@@ -113,6 +113,8 @@ settings_dialog() {
     sleep 0.5
   done
   sleep 1
+  # Without a window manager the keys go to the window under the pointer: the dialog's middle.
+  xdotool mousemove 400 300 2>/dev/null
   local key
   for key in $2; do xdotool key "$key" 2>/dev/null; sleep 0.3; done
   import -window root "$shots/$1.png" 2>/dev/null
