@@ -329,6 +329,30 @@ bool isLink(const DialogState& state, int id) {
     return id == IDC_WEBSITE || id == IDC_MAKER_WEBSITE || (id == IDC_AUTHOR && state.authorIsLink);
 }
 
+// The link labels show their target as a hint, after 100 ms.
+void addLinkHints(const DialogState& state) {
+    const HWND hints = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                         WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                         state.window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (!hints) return;
+    ::SendMessageW(hints, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(100, 0));
+    const auto add = [&](int id, const std::string& target) {
+        if (target.empty()) return;
+        std::wstring text = widen(target);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = state.window;
+        tool.uId = UINT_PTR(::GetDlgItem(state.window, id));
+        tool.lpszText = text.data();  // the tool control keeps its own copy
+        ::SendMessageW(hints, TTM_ADDTOOLW, 0, LPARAM(&tool));
+    };
+    add(IDC_WEBSITE, state.websiteTarget);
+    if (state.authorIsLink) add(IDC_AUTHOR, state.authorTarget);
+    add(IDC_MAKER_WEBSITE, kMakerWebsite);
+}
+
 void onInit(DialogState& state) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     const HWND window = state.window;
@@ -368,6 +392,7 @@ void onInit(DialogState& state) {
                      withCarriageReturns(readme.utf8).c_str());
     applyView(state, dialog::FormShowView(settings::SaverSetting, !readme.utf8.empty()));
     placePages(state);  // the tabs are in: their row is left free
+    addLinkHints(state);
     if (state.authorIsLink && state.linkFont)
         ::SendMessageW(::GetDlgItem(window, IDC_AUTHOR), WM_SETFONT, WPARAM(state.linkFont), TRUE);
 }
