@@ -18,16 +18,24 @@ add_library(isv_app STATIC ${PROJECT_SOURCE_DIR}/src/app/command_line.cpp
 target_include_directories(isv_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(isv_app PUBLIC isv_settings isv_platform)
 
+# The settings dialog's rules and readme, which need no Qt; the Windows dialog is in src/app/win32.
+add_library(isv_dialog_rules STATIC ${PROJECT_SOURCE_DIR}/src/dialog/config_form_rules.cpp
+  ${PROJECT_SOURCE_DIR}/src/dialog/readme_text.cpp)
+target_include_directories(isv_dialog_rules PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(isv_dialog_rules PUBLIC isv_settings isv_platform)
+
 # A GUI program (no console), its runtime linked in, aware of each monitor's scale.
 add_executable(imagesaver ${PROJECT_SOURCE_DIR}/src/app/win32/saver_main.cpp
+  ${PROJECT_SOURCE_DIR}/src/app/win32/settings_dialog.cpp
   ${PROJECT_SOURCE_DIR}/src/app/win32/imagesaver.rc)
 set_target_properties(imagesaver PROPERTIES SUFFIX ".scr")
 target_link_options(imagesaver PRIVATE -mwindows)
-target_link_libraries(imagesaver PRIVATE isv_app isv_shell_win32 user32 gdi32)
+target_link_libraries(imagesaver PRIVATE isv_app isv_shell_win32 isv_dialog_rules user32 gdi32
+  comctl32 comdlg32 shell32)
 # The decoder library it loads, beside it.
 add_dependencies(imagesaver mpegdll)
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/app/win32/imagesaver.rc APPEND PROPERTY
-  OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/win32/imagesaver.manifest)
+  OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/src/app/win32/imagesaver.manifest;${PROJECT_SOURCE_DIR}/src/app/win32/settings_dialog.rc;${PROJECT_SOURCE_DIR}/src/app/win32/settings_dialog_ids.h")
 
 # The demo saver as a Windows user gets it: the program under the saver's name beside its
 # settings file, pictures and music, zipped.

@@ -2,9 +2,10 @@
 # The saver program under Wine as a user runs it, on a virtual X server: /s shows the picture
 # full screen (read back from the X server) and a key ends it with exit code 0, a second /s
 # ends at once, /p <window> lives inside a window of another program and ends when that window
-# goes, and the demo saver's zip holds what a user installs. Runs in the Wine prefix of the
-# caller (scripts/test-windows.sh); BUILD_DIR as there. Prints "saver processes: N passed, N
-# failed" and fails when any failed. SHOTS=<folder> keeps the screenshots.
+# goes, /c opens the settings dialog whose OK rewrites the settings file, and the demo saver's
+# zip holds what a user installs. Runs in the Wine prefix of the caller
+# (scripts/test-windows.sh); BUILD_DIR as there. Prints "saver processes: N passed, N failed"
+# and fails when any failed. SHOTS=<folder> keeps the screenshots.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build-win}
@@ -98,22 +99,60 @@ code=$?
 if [ "$code" -eq 0 ]; then pass "/p ended with its host, exit code 0"; else
   fail "/p after its host went: exit code $code"; fi
 
-echo "== /c says where the settings are"
-timeout 60 wine "$program" /c >/dev/null 2>&1 &
-config_pid=$!
-box=
-for i in $(seq 60); do
-  box=$(xdotool search --name '^Colour Saver$' 2>/dev/null | head -1)
-  [ -n "$box" ] && break
-  sleep 0.5
-done
-sleep 1
-import -window root "$shots/configure.png" 2>/dev/null
-xdotool key Return 2>/dev/null
-wait "$config_pid"
-code=$?
-if [ -n "$box" ] && [ "$code" -eq 0 ]; then pass "/c showed its message box; Enter ended it with 0"; else
-  fail "/c: box ${box:-not seen}, exit code $code"; fi
+echo "== /c opens the settings dialog; OK writes the settings file"
+# Runs /c until the dialog shows, presses the keys in $2, screenshots it as $1.png and presses
+# $3 (default Return: OK is the default button); sets dialog, still_open (the dialog after the
+# keys of $2) and code.
+settings_dialog() {
+  timeout 90 wine "$program" /c >/dev/null 2>&1 &
+  local pid=$!
+  dialog=
+  for _ in $(seq 120); do
+    dialog=$(xdotool search --name '^Image Saver Setting$' 2>/dev/null | head -1)
+    [ -n "$dialog" ] && break
+    sleep 0.5
+  done
+  sleep 1
+  # Without a window manager the keys go to the window under the pointer: the dialog's middle.
+  xdotool mousemove 400 300 2>/dev/null
+  local key
+  for key in $2; do xdotool key "$key" 2>/dev/null; sleep 0.3; done
+  import -window root "$shots/$1.png" 2>/dev/null
+  still_open=$(xdotool search --name '^Image Saver Setting$' 2>/dev/null | head -1)
+  xdotool key "${3:-Return}" 2>/dev/null
+  wait "$pid"
+  code=$?
+}
+settings_file="$saver/Colour Saver.002"
+grep -q '^ImageSize=' "$settings_file" && fail "the test's settings file already names ImageSize"
+settings_dialog configure ""
+# The dialog's face (not the black root) fills the screen's middle.
+face=$(convert "$shots/configure.png" -format '%[hex:p{400,300}]' info: 2>/dev/null | tail -c 6)
+if [ -n "$dialog" ] && [ "$face" != 000000 ] && [ "$code" -eq 0 ] &&
+  grep -q '^ImageSize=0' "$settings_file" && grep -q '^blue.png=1' "$settings_file" &&
+  grep -q '^ImageInterval=1' "$settings_file"; then
+  pass "/c showed the dialog (face #$face); OK wrote the settings and kept the pictures"
+else
+  fail "/c: dialog ${dialog:-not seen}, face #${face:-none}, exit code $code, file: $(tr -d '\r' <"$settings_file" | grep -E '^(ImageSize|ImageInterval|blue.png)=' | tr '\n' ' ')"
+fi
+# The focus starts on the page control; Tab, Tab go to the colour picker and the interval
+# field, Up raises it by one.
+settings_dialog configure-changed "Tab Tab Up"
+if [ -n "$dialog" ] && [ "$code" -eq 0 ] && grep -q '^ImageInterval=2' "$settings_file"; then
+  pass "a value raised in the dialog through the keyboard is what OK saves"
+else
+  fail "dialog ${dialog:-not seen}, exit code $code, $(grep -a '^ImageInterval=' "$settings_file" | tr -d '\r')"
+fi
+# Esc leaves the dialog open (neither button is the cancel button); Cancel (Alt+C) writes
+# nothing, though a value was changed.
+before=$(md5sum <"$settings_file")
+settings_dialog configure-cancelled "Tab Tab Up Escape" alt+c
+if [ -n "$dialog" ] && [ -n "$still_open" ] && [ "$code" -eq 0 ] &&
+  [ "$(md5sum <"$settings_file")" = "$before" ]; then
+  pass "Esc left the dialog open; Cancel ended it with 0 and left the settings file as it was"
+else
+  fail "dialog ${dialog:-not seen}, open after Esc: ${still_open:-no}, exit code $code, file $( [ "$(md5sum <"$settings_file")" = "$before" ] && echo unchanged || echo changed)"
+fi
 
 echo "== at 200 % the captions grow with the display's scale"
 # Rows of the screen's lowest 60 that hold caption ink (white).

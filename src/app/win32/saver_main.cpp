@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/program_entry.h"
+#include "app/win32/settings_dialog.h"
 #include "platform/environment.h"
 #include "platform/win32/wide_text.h"
 #include "settings/folders.h"
@@ -40,22 +41,9 @@ music::MusicEnvironment windowsMusic(shell::Win32ShellHost& host) {
     return environment;
 }
 
-// The settings dialog has no Windows form yet: say so, and where the settings are kept.
-int explainSettings() {
-    std::string file = settings::SettingsFileName;
-    std::replace(file.begin(), file.end(), '/', '\\');
-    const std::string text =
-        "The settings dialog is not available in this Windows version yet.\r\n\r\n"
-        "The settings are read from the file\r\n" + file;
-    ::MessageBoxW(nullptr, platform::win32::widen(text).c_str(),
-                  platform::win32::widen(settings::SaverName).c_str(),
-                  MB_OK | MB_ICONINFORMATION);
-    return 0;
-}
-
 int runMainWindow(std::int32_t runMode) {
     shell::Win32ShellHost host;
-    if (runMode == app::rmSettings || runMode == app::rmConfigure) return explainSettings();
+    if (runMode == app::rmSettings || runMode == app::rmConfigure) return app::win32::RunSettingsDialog();
     if (runMode == app::rmFullScreen) {
         shell::SaverMusic music(windowsMusic(host));
         shell::Win32FullscreenWindow window(host, music);
