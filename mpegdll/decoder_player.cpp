@@ -224,12 +224,6 @@ void DecoderPlayer::close() {
     setMode(Mode::closed);
 }
 
-void DecoderPlayer::setPriority(std::int32_t priority) {
-    m_error = 0;
-    if (priority < -15 || priority > 15) return fail(kErrMode);
-    m_priority = priority;
-}
-
 void DecoderPlayer::setOutputDevice(std::int32_t device, const char* fileName) {
     m_error = 0;
     if (device != kDefaultAudioDevice && device != kPcmFileDevice) return fail(kErrDevice);

@@ -28,7 +28,6 @@ namespace mpegdll {
 // the position and the host's end byte (atomics) are shared.
 class DecoderPlayer : public PlayerControl {
 public:
-
     DecoderPlayer() = default;
     ~DecoderPlayer();
     DecoderPlayer(const DecoderPlayer&) = delete;
@@ -42,7 +41,6 @@ public:
     void restart();
     void stop();
     void close();
-    void setPriority(std::int32_t priority);
     void setOutputDevice(std::int32_t device, const char* fileName);
     std::int32_t frequency();
     std::int32_t bitrate();
@@ -74,7 +72,6 @@ private:
     bool m_playedOnce = false;
     std::int32_t m_device = kDefaultAudioDevice;
     std::string m_outFile;
-    std::atomic<std::int32_t> m_priority{0};
     long m_rate = 0;
     int m_channels = 0;
     int m_encoding = 0;

@@ -35,6 +35,12 @@ void PlayerControl::resetPlayerMode() {
     if (m_mode == Mode::ended) m_mode = Mode::stopped;
 }
 
+void PlayerControl::setPriority(std::int32_t priority) {
+    m_error = 0;
+    if (priority < -15 || priority > 15) return fail(kErrMode);
+    m_priority = priority;
+}
+
 PlayerControl::Mode PlayerControl::mode() {
     std::lock_guard lock(m_mutex);
     return m_mode;

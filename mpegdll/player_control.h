@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -36,6 +37,8 @@ public:
     void pause(bool resume);
     std::int32_t playerMode();
     void resetPlayerMode();
+    // The worker's priority, -15 (idle) .. 15 (time critical), for the next start.
+    void setPriority(std::int32_t priority);
 
 protected:
     enum class Mode { closed, stopped, paused, playing, ended };
@@ -56,6 +59,7 @@ protected:
     Mode m_mode = Mode::closed;   // guarded by m_mutex
     bool m_stopRequest = false;   // guarded by m_mutex
     bool m_pauseRequest = false;  // guarded by m_mutex
+    std::atomic<std::int32_t> m_priority{0};
 };
 
 }  // namespace mpegdll

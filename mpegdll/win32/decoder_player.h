@@ -26,7 +26,6 @@ namespace mpegdll {
 // shared.
 class DecoderPlayer : public PlayerControl {
 public:
-
     DecoderPlayer() = default;
     ~DecoderPlayer();
     DecoderPlayer(const DecoderPlayer&) = delete;
@@ -40,7 +39,6 @@ public:
     void restart();
     void stop();
     void close();
-    void setPriority(std::int32_t priority);
     void setOutputDevice(std::int32_t device, const char* fileName);
     std::int32_t frequency();
     std::int32_t bitrate();
@@ -64,7 +62,6 @@ private:
     bool m_initialised = false;
     std::int32_t m_device = kDefaultAudioDevice;
     std::string m_outFile;
-    std::atomic<std::int32_t> m_priority{0};
 
     std::vector<std::uint8_t> m_data;  // the whole track
     FrameIndex m_index;
