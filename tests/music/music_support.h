@@ -18,6 +18,7 @@
 
 #include "music/media_player.h"
 #include "music/manual_timer.h"
+#include "music/tone_wav.h"
 #include "music/poll_timer.h"
 #include "platform/shared_library.h"
 
@@ -108,32 +109,6 @@ inline bool haveTool(const std::string& name) {
 
 inline bool run(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A 16-bit PCM WAV file with a sine tone.
-inline void writeToneWav(const std::string& path, double frequency, double seconds,
-                         int rate = 44100, int channels = 2) {
-    const auto frames = std::uint32_t(seconds * rate);
-    const std::uint32_t dataBytes = frames * channels * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(std::uint16_t(channels));
-    u32(std::uint32_t(rate));
-    u32(std::uint32_t(rate * channels * 2));
-    u16(std::uint16_t(channels * 2));
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const auto s = std::int16_t(12000 * std::sin(2 * M_PI * frequency * i / rate));
-        for (int c = 0; c < channels; ++c) u16(std::uint16_t(s));
-    }
 }
 
 // A tone in the format of `path`'s extension, made from a WAV by lame or sox.

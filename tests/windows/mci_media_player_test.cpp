@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "music/tone_wav.h"
 #include "music/win32/mci_media_player.h"
 
 namespace {
@@ -22,32 +23,6 @@ std::string tempFile(const std::string& name) {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
     return std::string(folder) + "mci-test-" + std::to_string(GetCurrentProcessId()) + name;
-}
-
-// A 16-bit stereo WAV file holding a 440 Hz tone.
-void writeToneWav(const std::string& path, double seconds, int rate = 22050) {
-    const auto frames = std::uint32_t(seconds * rate);
-    const std::uint32_t dataBytes = frames * 4;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(std::uint32_t(rate));
-    u32(std::uint32_t(rate * 4));
-    u16(4);
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const auto s = std::int16_t(8000 * std::sin(2 * 3.14159265358979 * 440 * i / rate));
-        u16(std::uint16_t(s));
-        u16(std::uint16_t(s));
-    }
 }
 
 // Runs the thread's message loop for `rounds` waits of at most 20 ms each, or until `done`.
@@ -79,7 +54,7 @@ protected:
             path = value;
         } else {
             path = tempFile("tone.wav");
-            writeToneWav(path, 1.0);
+            writeToneWav(path, 440, 1.0, 22050);
         }
     }
     void TearDown() override {
