@@ -120,16 +120,26 @@ struct PaintTimer : QObject {
 // The application, timing each event it delivers from the event loop: the longest is how long
 // the loop was held at most (what a key press waits for). Timing the deliveries adds no wake-ups
 // of its own; a timer firing every millisecond to watch the loop would cost the process more CPU
-// than the saver's frames.
+// than the saver's frames. The start of the event under way is kept as the start of any frame
+// composed within it, so that frames are timed without a handler before each frame (which would
+// make the control copy the whole old view first, as the saver never does).
 class TimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
     double longestEventMs = 0;
+    QElapsedTimer workClock;
+    double workStartCpuMs = 0;
+    // From now on, work is counted towards the next frame (the picture handed to the control).
+    void startWork() {
+        workClock.start();
+        workStartCpuMs = threadCpuMs();
+    }
     bool notify(QObject* receiver, QEvent* event) override {
         if (m_depth > 0)
             return QApplication::notify(receiver, event);
         QElapsedTimer clock;
         clock.start();
+        startWork();
         ++m_depth;
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
@@ -191,22 +201,22 @@ int runShow(int width, int height, int seconds, int megapixels) {
             ++framesOverDelay;
         paint.currentFrameMs = 0;
     };
-    display.OnBeforeNewFrame = [&](auto&, auto&, auto&) {
-        if (inTransition)
+    // A transition's first frame begins when the picture is handed over (its preparation is
+    // frame work); every other frame with the event that brought its turn.
+    display.OnChange = [&](auto&) { app.startWork(); };
+    display.OnProgress = [&](auto&) {
+        if (inTransition) {
             endFrame();
-        if (inTransition)
             longestGapMs = std::max(longestGapMs, double(gapClock.nsecsElapsed()) / 1e6);
-        if (!inTransition)
+        } else {
             transitionClock.start();
+        }
         inTransition = true;
         gapClock.start();
-        frameClock.start();
-        paint.frameStartCpuMs = threadCpuMs();
-    };
-    display.OnAfterNewFrame = [&](auto&, auto&, auto&) {
-        const double ms = double(frameClock.nsecsElapsed()) / 1e6;
+        const double ms = double(app.workClock.nsecsElapsed()) / 1e6;
         longestComposeMs = std::max(longestComposeMs, ms);
         paint.currentFrameMs += ms;
+        paint.frameStartCpuMs = app.workStartCpuMs;
         ++frames;
     };
     auto chained = display.OnComplete;

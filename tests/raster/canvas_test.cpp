@@ -9,6 +9,7 @@
 #include <random>
 
 #include "raster/canvas.h"
+#include "raster/view_capture.h"
 
 namespace raster {
 namespace {
@@ -147,7 +148,8 @@ TEST_F(CanvasTest, StretchCopyMatchesNearestSampleFromTheOrigins) {
         // Extents of either sign, now and then huge; origins around the bitmaps.
         auto extent = [&] { return pick(0, 25) == 0 ? coord() : pick(-16, 16); };
         const int dx = pick(-8, 20), dy = pick(-8, 20), sx = pick(-8, 20), sy = pick(-8, 20);
-        const int dw = extent(), dh = extent(), sw = extent(), sh = extent();
+        // Now and then one to one across, as a view is taken back unstretched.
+        const int dw = extent(), dh = extent(), sw = round % 4 == 2 ? dw : extent(), sh = extent();
 
         // Along one axis: destination coordinate -> source coordinate, or nothing.
         auto map = [](i64 x, i64 d, i64 dLen, i64 s, i64 sLen, i64& out) {
@@ -192,6 +194,15 @@ TEST_F(CanvasTest, StretchCopyMatchesNearestSampleFromTheOrigins) {
                 drawBitmap(v, {0, 0}, dst);
                 stretchCopy(v, to, src, from);
                 expectPixels(v, expected, "stretch 32", round);
+            }
+            // Taking a view back: the same samples, read from the view's 32-bit pixels.
+            const auto modest = [](int e) { return e > 0 && e < (1 << 16); };
+            if (!same && modest(dw) && modest(dh) && modest(sw) && modest(sh)) {
+                Bitmap32 view(src.width(), src.height());
+                drawBitmap(view, {0, 0}, src);
+                Bitmap captured = dst;
+                stretchCopy(captured, to, view, from);
+                expectPixels(captured, expected, "view captured", round);
             }
         }
         if (HasFatalFailure())
