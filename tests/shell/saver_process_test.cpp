@@ -464,6 +464,27 @@ TEST_F(SaverProcessTest, SigtermEndsTheFullScreenSaverCleanly) {
     EXPECT_EQ(readFile("saver.err").find("imagesaver:"), std::string::npos);
 }
 
+TEST_F(SaverProcessTest, ACloseRequestFromAnotherClientEndsTheSaverAtAnyMomentOfTheShow) {
+    // Two pictures a second apart, so that the requests land before, within and after
+    // transitions.
+    std::ofstream(path("My Saver.002"))
+        << "[Set]\nuseeffects=10,118,130,\nImageInterval=1\nEffectSpeed2=2\nKeyboardPress=1\n"
+           "MouseMove=0\nMousePress=1\n[Caption]\nPosition=0\n[Pictures]\nred.bmp=1\n"
+           "red.bmp=1\n";
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    for (const int afterMs : {0, 400, 900, 1300, 1800, 2600}) {
+        Process saverRun({saver, "/s"}, environment(x), path("saver.err"));
+        ASSERT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << readFile("saver.err");
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        const std::vector<xcb_window_t> windows = x.windowsOf(saverRun.pid());
+        ASSERT_FALSE(windows.empty()) << afterMs;
+        for (const xcb_window_t window : windows)
+            EXPECT_TRUE(x.requestClose(window));
+        EXPECT_EQ(saverRun.waitExit(5000), 0) << "close " << afterMs << " ms after the picture";
+    }
+}
+
 TEST_F(SaverProcessTest, WhileAPasswordIsRequiredOnlySigtermEndsTheSaver) {
     struct Case {
         const char* name;

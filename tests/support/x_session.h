@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -190,6 +191,58 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
+    }
+
+    // The viewable windows of the root that a process (its _NET_WM_PID) has put up.
+    std::vector<xcb_window_t> windowsOf(pid_t pid) {
+        std::vector<xcb_window_t> windows;
+        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr);
+        if (!tree)
+            return windows;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                m_connection,
+                xcb_get_property(m_connection, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+                nullptr);
+            if (viewable && property && xcb_get_property_value_length(property) == 4 &&
+                *static_cast<const std::uint32_t*>(xcb_get_property_value(property)) ==
+                    std::uint32_t(pid))
+                windows.push_back(children[i]);
+            std::free(property);
+        }
+        std::free(tree);
+        return windows;
+    }
+
+    // What a window manager's close key sends: WM_DELETE_WINDOW, confirmed by the server.
+    bool requestClose(xcb_window_t window) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        xcb_generic_error_t* error = xcb_request_check(
+            m_connection, xcb_send_event_checked(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                 reinterpret_cast<const char*>(&event)));
+        std::free(error);
+        return error == nullptr;
+    }
+
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection,
+            xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return value;
     }
 
 private:
