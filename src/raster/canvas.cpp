@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raster/pixel_format.h"
+#include "raster/row_byte_map.h"
 
 namespace raster {
 namespace {
@@ -326,6 +327,11 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
         runs.push_back({std::ptrdiff_t(i) * Px::kDstBytes, colOffsets[i], 1, false});
     }
     const bool byRuns = std::size_t(n) >= runs.size() * Px::kMinAverageRun;
+    // Rows gathered pixel by pixel go 64 bytes at a time where the processor can.
+    static thread_local RowByteMap byteMap;
+    bool byBytes = false;
+    if constexpr (Px::kDstBytes == 3)
+        byBytes = !byRuns && inPlace == InPlace::No && byteMap.prepare(colOffsets.data(), n);
     const std::size_t rowBytes = std::size_t(n) * Px::kDstBytes;
     const std::ptrdiff_t* offsets = colOffsets.data();
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -348,7 +354,9 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
                 continue;
             }
         }
-        if (byRuns) {
+        if (byBytes) {
+            byteMap.apply(d, s);
+        } else if (byRuns) {
             for (const Run& run : runs) {
                 if (run.reversed) {
                     Px::reverseRun(d + run.dst, s + run.src, run.pixels);

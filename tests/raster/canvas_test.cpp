@@ -210,6 +210,40 @@ TEST_F(CanvasTest, StretchCopyMatchesNearestSampleFromTheOrigins) {
     }
 }
 
+TEST_F(CanvasTest, LongRowsStretchedAcrossTakeTheNearestSample) {
+    // Rows as long as a screen's, shrunk a little or a lot, spread, mirrored: the row
+    // kernels work in long blocks, and their edges and windows only show on long rows.
+    struct Case {
+        int sourceWidth, width;
+        bool mirrored;
+    } cases[] = {{1920, 1920, false}, {1920, 1440, false}, {1920, 961, false}, {1920, 959, false},
+                 {1920, 1500, true},  {1000, 1913, false}, {1913, 1283, false}, {777, 700, true},
+                 {1920, 700, false},  {1920, 480, true},   {1920, 250, false},  {1920, 200, false}};
+    for (const Case& c : cases) {
+        Bitmap src(c.sourceWidth, 3);
+        for (int y = 0; y < src.height(); ++y)
+            for (int x = 0; x < src.width(); ++x)
+                src.setPixelColor(x, y, rgb(pick(0, 255), pick(0, 255), pick(0, 255)));
+        Bitmap dst(c.width + 2, 3);
+        fillRect(dst, dst.rect(), rgb(1, 2, 3));
+        if (c.mirrored) {
+            stretchCopy(dst, 1 + c.width, 0, -c.width, 3, src, 0, 0, c.sourceWidth, 3);
+        } else {
+            stretchCopy(dst, Rect{1, 0, 1 + c.width, 3}, src, src.rect());
+        }
+        for (int y = 0; y < 3; ++y) {
+            EXPECT_EQ(dst.pixelColor(0, y), rgb(1, 2, 3));
+            EXPECT_EQ(dst.pixelColor(c.width + 1, y), rgb(1, 2, 3));
+            for (int i = 0; i < c.width; ++i) {
+                const int sample = int((2 * std::int64_t(i) + 1) * c.sourceWidth / (2 * c.width));
+                const int x = c.mirrored ? c.width - i : 1 + i;
+                ASSERT_EQ(dst.pixelColor(x, y), src.pixelColor(sample, y))
+                    << c.sourceWidth << " to " << c.width << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(CanvasTest, StretchWithinOneBitmapAlongItsRowsMatchesAStretchFromACopy) {
     // The push-and-squeeze copies: rows onto themselves, squeezed or spread to either side,
     // short rows (pixel by pixel) and long ones (by runs), mirrored ones among them.

@@ -1,0 +1,105 @@
+#include "raster/row_byte_map.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define RASTER_BYTE_PERMUTE 1
+#endif
+
+namespace raster {
+namespace {
+
+// The low `count` bits set (count 0..64).
+std::uint64_t lowBits(std::ptrdiff_t count) {
+    if (count <= 0) return 0;
+    return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+#ifdef RASTER_BYTE_PERMUTE
+bool hasBytePermute() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vbmi");
+    }();
+    return has;
+}
+#endif
+
+}  // namespace
+
+bool RowByteMap::prepare(const std::ptrdiff_t* offsets, int n) {
+    m_windows.clear();
+    m_blocks.clear();
+#ifdef RASTER_BYTE_PERMUTE
+    if (!hasBytePermute() || n <= 0) return false;
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t(n) * 3;
+    const auto sourceByte = [offsets](std::ptrdiff_t j) { return offsets[j / 3] + j % 3; };
+    for (std::ptrdiff_t start = 0; start < rowBytes; start += 64) {
+        const std::ptrdiff_t count = std::min<std::ptrdiff_t>(64, rowBytes - start);
+        Block block{int(m_windows.size()), 0, lowBits(count)};
+        // Output bytes in order, each joining the current window while the window's bytes
+        // stay within 128 of each other (samples go one way, so the windows stay few).
+        std::ptrdiff_t low = 0, high = -1;
+        for (std::ptrdiff_t j = 0; j < count; ++j) {
+            const std::ptrdiff_t b = sourceByte(start + j);
+            if (high < low || std::max(high, b) - std::min(low, b) >= 128) {
+                if (block.windows == kMaxWindows) {
+                    m_windows.clear();
+                    m_blocks.clear();
+                    return false;
+                }
+                ++block.windows;
+                m_windows.emplace_back();
+                low = high = b;
+            }
+            low = std::min(low, b);
+            high = std::max(high, b);
+            m_windows.back().select |= std::uint64_t{1} << j;
+            m_windows.back().start = low;
+            m_windows.back().loadLow = lowBits(high - low + 1);
+            m_windows.back().loadHigh = lowBits(high - low + 1 - 64);
+        }
+        // Each byte's place within its window, now that the windows' starts are known.
+        for (int w = block.firstWindow; w < block.firstWindow + block.windows; ++w) {
+            Window& window = m_windows[std::size_t(w)];
+            for (std::ptrdiff_t j = 0; j < count; ++j) {
+                if (window.select >> j & 1)
+                    window.index[j] = std::uint8_t(sourceByte(start + j) - window.start);
+            }
+        }
+        m_blocks.push_back(block);
+    }
+    return true;
+#else
+    (void)offsets;
+    (void)n;
+    return false;
+#endif
+}
+
+#ifdef RASTER_BYTE_PERMUTE
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RowByteMap::apply(
+    std::uint8_t* d, const std::uint8_t* s) const {
+    for (const Block& block : m_blocks) {
+        __m512i bytes = _mm512_setzero_si512();
+        const Window* window = m_windows.data() + block.firstWindow;
+        for (int w = 0; w < block.windows; ++w, ++window) {
+            const std::uint8_t* from = s + window->start;
+            // Masked loads read only the window's own bytes, so no row needs slack after it.
+            const __m512i low = _mm512_maskz_loadu_epi8(window->loadLow, from);
+            const __m512i high = _mm512_maskz_loadu_epi8(window->loadHigh, from + 64);
+            const __m512i index = _mm512_load_si512(window->index);
+            bytes = _mm512_mask_blend_epi8(window->select, bytes,
+                                           _mm512_permutex2var_epi8(low, index, high));
+        }
+        _mm512_mask_storeu_epi8(d, block.store, bytes);
+        d += 64;
+    }
+}
+#else
+void RowByteMap::apply(std::uint8_t*, const std::uint8_t*) const {}
+#endif
+
+}  // namespace raster
