@@ -27,7 +27,31 @@ bool newPictureCoversFrame(int style, int step, int progress, const raster::Bitm
            layout.S.intersected(whole) == layout.S && layout.D.intersected(whole) == whole;
 }
 
+// The bounds of a rectangle given either way round (a mirrored piece's may be inverted),
+// grown by the pixel a mirrored copy may reach past it.
+raster::Rect pieceBounds(const raster::Rect& r) {
+    return {std::min(r.left, r.right) - 1, std::min(r.top, r.bottom) - 1,
+            std::max(r.left, r.right) + 1, std::max(r.top, r.bottom) + 1};
+}
+
 }  // namespace
+
+raster::Rect TCustomVantuscreen::pieceFrameArea(const raster::Bitmap& picture) const {
+    // What a frame of piece style 1..57 draws: its pieces and its final copy, or everything
+    // when the new picture covers the frame.
+    const raster::Rect whole = picture.rect();
+    if (m_progress <= 0) return {};
+    if (newPictureCoversFrame(m_style, m_step, m_progress, picture)) return whole;
+    const effects::RectangleLayout layout = effects::RectangleStyleLayout(
+        m_style, effects::ComputeEffectMetrics(whole, m_step, m_progress));
+    raster::Rect area = pieceBounds(layout.D);
+    for (int i = 0; i < layout.pieceCount; ++i) {
+        const raster::Rect piece = pieceBounds(layout.pieces[std::size_t(i)].D);
+        area = {std::min(area.left, piece.left), std::min(area.top, piece.top),
+                std::max(area.right, piece.right), std::max(area.bottom, piece.bottom)};
+    }
+    return area.intersected(whole);
+}
 
 bool TCustomVantuscreen::shownRegionChange(const effects::BuiltinFrame& frame) {
     // A clip-region frame is the old view with the new picture through its region, so it
@@ -89,6 +113,8 @@ void TCustomVantuscreen::NewLibraryFrame() {
     raster::Bitmap& picture = m_newBitmap;
     // The procedures are promised the extent of both bitmaps, which have the picture's size.
     const raster::Rect rect = picture.rect();
+    // The whole screen is drawn afresh: a built-in frame after this one knows nothing of it.
+    m_pieceAreaKnown = m_shownRegionKnown = false;
     // Without a handler to see the old view first, a push moves it straight from OldBitmap,
     // each pixel written once; the other styles draw over a copy of it.
     if (OnBeforeNewFrame || !effects::PushFromOldView(m_style, screen, m_oldBitmap, picture,
@@ -123,9 +149,19 @@ void TCustomVantuscreen::NewBuiltinFrame() {
                                  m_style >= 1 && m_style <= effects::kLastBuiltinStyle &&
                                  effects::FinalStepOf(m_style) == effects::FinalStep::ClipRegion &&
                                  m_oldBitmap.size() == screen.size();
+    // Likewise a piece frame after another differs from the old view only where the last one
+    // drew: the old view is put back there alone.
+    const bool pieceStyle = m_style >= 1 && m_style <= effects::kLastBuiltinStyle &&
+                            effects::FinalStepOf(m_style) == effects::FinalStep::CopyPiece;
+    const bool oldViewByPiece = !OnBeforeNewFrame && !OnAfterNewFrame && m_pieceAreaKnown &&
+                                pieceStyle && m_oldBitmap.size() == screen.size();
+    raster::Rect restored;
     if (OnBeforeNewFrame || !newPictureCoversFrame(m_style, m_step, m_progress, picture)) {
         if (!OnBeforeNewFrame && effects::CopiesOldView(m_style)) {
             oldView = &m_oldBitmap;
+        } else if (oldViewByPiece) {
+            restored = m_pieceArea;
+            raster::copyRect(screen, restored.topLeft(), m_oldBitmap, restored);
         } else if (!oldViewByRegion) {
             raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
         }
@@ -137,8 +173,12 @@ void TCustomVantuscreen::NewBuiltinFrame() {
         OnBeforeNewFrame(*this, picture, screen);
         if (guard.broken()) return;
     }
-    // Numbers past the last style draw the old view and nothing else.
-    if (m_style > effects::kLastBuiltinStyle) return;
+    // Numbers past the last style draw the old view and nothing else; what the next frame
+    // knows of the screen no longer holds.
+    if (m_style > effects::kLastBuiltinStyle) {
+        m_pieceAreaKnown = m_shownRegionKnown = false;
+        return;
+    }
 
     effects::BuiltinFrame frame(screen, picture, m_frameScratch, this, m_step, m_progress);
     frame.oldView = oldView;
@@ -169,11 +209,14 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     const bool changeKnown = !keepCustomFrame && shownRegionChange(frame);
     if (oldViewByRegion) raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameChange);
     if (!keepCustomFrame) effects::FinishBuiltinFrame(m_style, frame);
+    m_pieceAreaKnown = pieceStyle;
+    if (pieceStyle) m_pieceArea = pieceFrameArea(picture);
     if (changeKnown) {
         invalidateRegion(m_frameChange);
     } else {
         InvalidateFrame(frame.D);
     }
+    if (!restored.isEmpty()) InvalidateFrame(restored);
     if (OnAfterNewFrame) {
         OnAfterNewFrame(*this, picture, screen);
         if (guard.broken()) return;

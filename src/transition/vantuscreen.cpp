@@ -80,6 +80,7 @@ void TCustomVantuscreen::Prepare() {
     m_busyBitmaps = true;
     // The first frame is presented whole: what the screen shows before it is not known here.
     m_shownRegionKnown = false;
+    m_pieceAreaKnown = false;
 
     setProgress(m_reverse ? 100 : 0);
 }

@@ -227,6 +227,7 @@ private:
     void NewBuiltinFrame();
     void NewLibraryFrame();
     bool shownRegionChange(const effects::BuiltinFrame& frame);
+    raster::Rect pieceFrameArea(const raster::Bitmap& picture) const;
     void invalidateRegion(const raster::Region& region);
     // What the view is assembled from besides the screen bitmap's pixels.
     struct ViewLayout {
@@ -339,6 +340,10 @@ private:
     bool m_shownRegionKnown = false;
     raster::Region m_frameChange;
     raster::Region m_shownRegionXor;
+    // Where the last piece frame of this transition drew (when known): outside it the screen
+    // holds the old view.
+    raster::Rect m_pieceArea;
+    bool m_pieceAreaKnown = false;
 
     // ===== Picture loading and composition (picture_loading.cpp, picture_composition.cpp) ====
 public:

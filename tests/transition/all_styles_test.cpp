@@ -130,6 +130,31 @@ TEST(AllStylesTest, AHandlerBeforeTheFrameSeesTheOldViewAndChangesNothing) {
     }
 }
 
+// A frame reuses what the last frame of its transition left on the screen; a style changed in
+// the middle of a transition must not inherit what another style drew.
+TEST(AllStylesTest, AStyleChangedDuringATransitionComposesItsOwnFrame) {
+    const raster::Bitmap oldPicture = pattern(37, 23, 0);
+    const raster::Bitmap newPicture = pattern(37, 23, 1);
+    // Piece, clip-region and library styles, each followed by each other kind.
+    const int styles[] = {5, 30, 64, 92, 130, 137};
+    for (const int first : styles) {
+        for (const int between : styles) {
+            FrameRenderer fresh(oldPicture, newPicture, first, 4);
+            fresh.begin(60, 5);
+            const raster::Bitmap expected = fresh.frameAt(60);
+
+            FrameRenderer switched(oldPicture, newPicture, first, 4);
+            switched.begin(30, 5);
+            switched.frameAt(30);
+            switched.control().setStyle(effects::TShowStyle(between));
+            switched.frameAt(45);
+            switched.control().setStyle(effects::TShowStyle(first));
+            EXPECT_TRUE(testing::samePixels(switched.frameAt(60), expected))
+                << "style " << first << ", then " << between << ", then " << first;
+        }
+    }
+}
+
 TEST(AllStylesTest, ForwardAndReverseRunsComposeTheSameFrames) {
     const raster::Bitmap oldPicture = pattern(20, 14, 0);
     const raster::Bitmap newPicture = pattern(20, 14, 1);
