@@ -86,6 +86,26 @@ TYPED_TEST(BitmapTest, ReleaseSpareGivesBackWhatAHugeSizeLeftAndKeepsThePixels) 
     EXPECT_EQ(b.row(0), storage);
 }
 
+// A slideshow frees and takes picture-sized storage with every picture: a large block freed
+// lately is taken again by the next buffer of its size (no fresh pages), not by another size.
+TYPED_TEST(BitmapTest, LargeStorageFreedLatelyIsTakenAgainByTheSameSize) {
+    const std::uint8_t* first = nullptr;
+    {
+        TypeParam b(1920, 1080);
+        first = b.row(0);
+    }
+    TypeParam again(1920, 1080);
+    EXPECT_EQ(again.row(0), first);
+    {
+        TypeParam b(1921, 1083);  // the same storage once rounded to whole huge pages
+        EXPECT_NE(b.row(0), first);
+        first = b.row(0);
+    }
+    TypeParam other(200, 100);
+    TypeParam same(1923, 1083);
+    EXPECT_EQ(same.row(0), first);
+}
+
 TYPED_TEST(BitmapTest, PixelsOutsideReadInvalidAndIgnoreWrites) {
     TypeParam b(3, 2, rgb(9, 8, 7));
     for (Point p : {Point{-1, 0}, Point{3, 0}, Point{0, 2}, Point{0, -1}}) {
