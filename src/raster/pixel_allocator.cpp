@@ -20,15 +20,19 @@ std::size_t roundedSize(std::size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
-void* systemAllocate(std::size_t rounded) {
+void* systemAllocate(std::size_t bytes, std::size_t rounded) {
 #ifdef _WIN32
     // Windows has no aligned_alloc, and large pages need a privilege: aligned only.
+    (void)bytes;
     void* p = _aligned_malloc(rounded, kHugePage);
     if (!p) throw std::bad_alloc();
 #else
     void* p = std::aligned_alloc(kHugePage, rounded);
     if (!p) throw std::bad_alloc();
-    madvise(p, rounded, MADV_HUGEPAGE);
+    // Only whole huge pages of what is used: a huge page over the last few rows would make up
+    // to 2 MiB resident that no pixel needs (a quarter of a full-HD bitmap).
+    if (const std::size_t whole = bytes / kHugePage * kHugePage)
+        madvise(p, whole, MADV_HUGEPAGE);
 #endif
     return p;
 }
@@ -62,7 +66,6 @@ SpareBlocks& spares() {
 
 void* allocateLargePixels(std::size_t bytes) {
     const std::size_t rounded = roundedSize(bytes);
-    std::array<void*, 2> stale{};
     {
         SpareBlocks& spare = spares();
         std::lock_guard<std::mutex> guard(spare.lock);
@@ -73,15 +76,10 @@ void* allocateLargePixels(std::size_t bytes) {
                 return p;
             }
         }
-        // Another size: the pictures have changed, and what was kept for the old size goes.
-        for (std::size_t i = 0; i < spare.blocks.size(); ++i) {
-            stale[i] = spare.blocks[i].pointer;
-            spare.blocks[i] = {};
-        }
     }
-    for (void* p : stale)
-        if (p) systemFree(p);
-    return systemAllocate(rounded);
+    // Another size: the pictures have changed, and what was kept for the old size goes.
+    releaseSparePixels();
+    return systemAllocate(bytes, rounded);
 }
 
 void freeLargePixels(void* block, std::size_t bytes) {
@@ -89,12 +87,35 @@ void freeLargePixels(void* block, std::size_t bytes) {
     {
         SpareBlocks& spare = spares();
         std::lock_guard<std::mutex> guard(spare.lock);
-        oldest = spare.blocks.back().pointer;
-        for (std::size_t i = spare.blocks.size() - 1; i > 0; --i)
+        // The newest goes first; the oldest makes room unless a place is free.
+        std::size_t last = 0;
+        while (last + 1 < spare.blocks.size() && spare.blocks[last].pointer) ++last;
+        oldest = spare.blocks[last].pointer;
+        for (std::size_t i = last; i > 0; --i)
             spare.blocks[i] = spare.blocks[i - 1];
         spare.blocks.front() = {block, roundedSize(bytes)};
     }
     if (oldest) systemFree(oldest);
+}
+
+void releaseSparePixels() {
+    std::array<SpareBlocks::Block, 2> blocks;
+    {
+        SpareBlocks& spare = spares();
+        std::lock_guard<std::mutex> guard(spare.lock);
+        blocks = spare.blocks;
+        spare.blocks = {};
+    }
+    for (const SpareBlocks::Block& block : blocks)
+        if (block.pointer) systemFree(block.pointer);
+}
+
+std::size_t sparePixelBytes() {
+    SpareBlocks& spare = spares();
+    std::lock_guard<std::mutex> guard(spare.lock);
+    std::size_t bytes = 0;
+    for (const SpareBlocks::Block& block : spare.blocks) bytes += block.rounded;
+    return bytes;
 }
 
 }  // namespace raster

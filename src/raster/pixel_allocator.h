@@ -13,6 +13,10 @@ void* allocateLargePixels(std::size_t bytes);
 // block of another size is asked for, so after a picture of another size they go back to the
 // system at the next allocation.
 void freeLargePixels(void* block, std::size_t bytes);
+// Gives the blocks kept for reuse back to the system now (to measure what is in use).
+void releaseSparePixels();
+// Bytes of the blocks kept for reuse (for tests and measurements).
+std::size_t sparePixelBytes();
 
 // Storage of pixel buffers. Large buffers are aligned to 2 MiB and offered to the kernel as
 // huge pages: a fresh picture-sized buffer otherwise costs one page fault per 4 KiB, which for
