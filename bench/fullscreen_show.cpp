@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_pictures.h"
+#include "platform/memory_policy.h"
 #include "raster/canvas.h"
 #include "settings/saver_setting.h"
 #include "shell/fullscreen_form.h"
@@ -152,6 +153,7 @@ private:
 };
 
 int runShow(int width, int height, int seconds, int megapixels) {
+    platform::ReturnLargeBlocksToTheSystem();  // as the saver program does
     const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
     shell_test::XSession x(geometry.c_str());
     if (!x.ok()) {
@@ -244,11 +246,12 @@ int runShow(int width, int height, int seconds, int megapixels) {
         app.quit();
     });
     app.exec();
+    // The peak of the show, before the memcpy's own two frames.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     const double copyMs = memcpyMs(width, height);
     form.close();
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     const double perSecond = transitionMs > 0 ? frames / (transitionMs / 1000) : 0;
     std::printf(
         "%dx%d  %4ld transitions  %6ld frames  %5.1f frames/s in transitions (asked %.1f)"

@@ -1,16 +1,22 @@
 #pragma once
 
-#ifdef _WIN32
-#include <malloc.h>
-#else
-#include <sys/mman.h>
-#endif
-
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 
 namespace raster {
+
+// A block of at least `bytes` (2 MiB or more), aligned to 2 MiB and offered as huge pages; a
+// block of the same rounded size freed lately is taken again, its pages already resident.
+void* allocateLargePixels(std::size_t bytes);
+// Gives back a block of allocateLargePixels(bytes). The last two freed are kept for reuse (a
+// slideshow frees and takes blocks of one size with every picture and transition) until a
+// block of another size is asked for, so after a picture of another size they go back to the
+// system at the next allocation.
+void freeLargePixels(void* block, std::size_t bytes);
+// Gives the blocks kept for reuse back to the system now (to measure what is in use).
+void releaseSparePixels();
+// Bytes of the blocks kept for reuse (for tests and measurements).
+std::size_t sparePixelBytes();
 
 // Storage of pixel buffers. Large buffers are aligned to 2 MiB and offered to the kernel as
 // huge pages: a fresh picture-sized buffer otherwise costs one page fault per 4 KiB, which for
@@ -28,27 +34,13 @@ struct PixelAllocator {
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
         if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
-        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-#ifdef _WIN32
-        // Windows has no aligned_alloc, and large pages need a privilege: aligned only.
-        void* p = _aligned_malloc(rounded, kHugePage);
-        if (!p) throw std::bad_alloc();
-#else
-        void* p = std::aligned_alloc(kHugePage, rounded);
-        if (!p) throw std::bad_alloc();
-        madvise(p, rounded, MADV_HUGEPAGE);
-#endif
-        return static_cast<T*>(p);
+        return static_cast<T*>(allocateLargePixels(bytes));
     }
     void deallocate(T* p, std::size_t n) {
         if (n * sizeof(T) < kHugePage) {
             ::operator delete(p);
         } else {
-#ifdef _WIN32
-            _aligned_free(p);
-#else
-            std::free(p);
-#endif
+            freeLargePixels(p, n * sizeof(T));
         }
     }
     // Growth leaves new elements uninitialised (no zeroing pass over a buffer that is about to

@@ -54,7 +54,7 @@ void TCustomVantuscreen::ShowLoaded(LoadedPicture&& loaded) {
     try {
         m_loadedPicture.assign(std::move(loaded.bitmap));
         m_loadedFullSize = loaded.uprightSize;
-        m_picture.assign(m_loadedPicture.bitmap());
+        m_picture = m_loadedPicture;  // the same pixels, shared
         PictureChanged();
         if (!m_composeOnLoad)
             return;
@@ -282,8 +282,7 @@ void TCustomVantuscreen::PadToFrame() {
             raster::drawBitmap(*padded, {ox, oy}, m_picture.bitmap());
         m_pictureArea = Rect::fromOriginSize(ox, oy, pw, ph);
     }
-    // A fresh copy of the picture as it was before padding; an existing one takes it in its
-    // own storage.
+    // The picture as it was before padding (sharing its pixels).
     if (m_keptPicture)
         *m_keptPicture = m_picture;
     else

@@ -94,7 +94,14 @@ void TCustomVantuscreen::setProgress(int value) {
     }
     m_progress = value;
     const EventGuard guard(*this);
-    NewFrame();
+    ++m_framesComposing;
+    try {
+        NewFrame();
+    } catch (...) {
+        if (!guard.controlGone()) --m_framesComposing;
+        throw;
+    }
+    if (!guard.controlGone()) --m_framesComposing;
     if (guard.broken()) return;
     if (OnProgress && !m_destroying) OnProgress(*this);
 }
@@ -224,6 +231,13 @@ void TCustomVantuscreen::Clear() {
 
 void TCustomVantuscreen::releaseTransitionBitmaps() {
     m_busyBitmaps = false;
+    // Between transitions their storage serves the next picture's decoding and composing (the
+    // pixel allocator keeps blocks freed lately for the next of their size); a frame still
+    // under way lower on the stack (a handler stopped the transition) goes on drawing with them.
+    if (m_framesComposing == 0) {
+        m_oldBitmap = raster::Bitmap();
+        m_newBitmap = raster::Bitmap();
+    }
 }
 
 // --- properties ---------------------------------------------------------------------------

@@ -326,11 +326,14 @@ private:
     raster::Rect m_viewChanged;
     std::atomic<bool> m_stopping{false};
     bool m_destroying = false;
-    // OldBitmap and NewBitmap exist only while m_busyBitmaps is set; their storage is kept
-    // between transitions, since fresh picture-sized buffers cost page faults at every start.
+    // OldBitmap and NewBitmap exist only while m_busyBitmaps is set; their storage is freed
+    // between transitions, and taken again from the pixel allocator's spare blocks (no fresh
+    // pages) at the next start.
     raster::Bitmap m_oldBitmap;
     raster::Bitmap m_newBitmap;
     bool m_busyBitmaps = false;
+    // Frames being composed on the stack (a handler may end the transition inside one).
+    int m_framesComposing = 0;
     raster::Rect m_pictureRect;
 
     effects::BuiltinScratch m_frameScratch;

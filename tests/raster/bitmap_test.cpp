@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "raster/bitmap.h"
+#include "raster/pixel_allocator.h"
 
 namespace raster {
 namespace {
@@ -84,6 +85,45 @@ TYPED_TEST(BitmapTest, ReleaseSpareGivesBackWhatAHugeSizeLeftAndKeepsThePixels) 
     b.resize(1000, 700);
     b.releaseSpare();
     EXPECT_EQ(b.row(0), storage);
+}
+
+// A slideshow frees and takes picture-sized storage with every picture: a large block freed
+// lately is taken again by the next buffer of its size (no fresh pages), not by another size.
+TYPED_TEST(BitmapTest, LargeStorageFreedLatelyIsTakenAgainByTheSameSize) {
+    const std::uint8_t* first = nullptr;
+    {
+        TypeParam b(1920, 1080);
+        first = b.row(0);
+    }
+    TypeParam again(1920, 1080);
+    EXPECT_EQ(again.row(0), first);
+    {
+        TypeParam b(1921, 1083);  // the same storage once rounded to whole huge pages
+        EXPECT_NE(b.row(0), first);
+        first = b.row(0);
+    }
+    TypeParam other(200, 100);
+    TypeParam same(1923, 1083);
+    EXPECT_EQ(same.row(0), first);
+
+    // Two are kept; one taken and given back again leaves the other kept.
+    {
+        TypeParam a(1920, 1080), b(1920, 1080);
+    }
+    const std::size_t two = sparePixelBytes();
+    {
+        TypeParam a(1920, 1080);
+        EXPECT_EQ(sparePixelBytes(), two / 2);
+        a = TypeParam();
+        EXPECT_EQ(sparePixelBytes(), two);
+        TypeParam b(1920, 1080), c(1920, 1080), d(1920, 1080);
+        EXPECT_EQ(sparePixelBytes(), 0u);
+    }
+    EXPECT_EQ(sparePixelBytes(), two);  // the last two of three
+    TypeParam small(200, 100);
+    EXPECT_EQ(sparePixelBytes(), two);  // small storage comes from the heap
+    TypeParam larger(3840, 2160);
+    EXPECT_EQ(sparePixelBytes(), 0u);  // another size: the kept ones go
 }
 
 TYPED_TEST(BitmapTest, PixelsOutsideReadInvalidAndIgnoreWrites) {

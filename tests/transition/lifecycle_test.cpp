@@ -13,6 +13,7 @@ namespace transition {
 namespace {
 
 using testing::isSolid;
+using testing::samePixels;
 using testing::RecordingSurface;
 using testing::solidBitmap;
 
@@ -245,6 +246,42 @@ TEST(VantuscreenTest, EventsOfOneFrameComeInOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"before", "custom", "invalidate 0,0,10,10", "after",
                                              "repaint", "progress 50"}));
     rig.control.Stop();
+}
+
+// The transition's bitmaps are freed when it ends, but not under a frame that is still being
+// drawn: a handler that stops the transition lets that frame complete as it would have.
+TEST(VantuscreenTest, AHandlerStoppingInsideAFrameLetsTheFrameComplete) {
+    for (const effects::TShowStyle style : {2, 60, 121, 130}) {
+        SCOPED_TRACE(style);
+        Rig stopped(false), reference(false);
+        for (Rig* rig : {&stopped, &reference}) {
+            rig->control.setPicture(solidBitmap(40, 30, kOld));
+            rig->runToEnd();
+            rig->control.setStyle(style);
+            rig->control.setManual(true);
+            rig->control.setPicture(solidBitmap(40, 30, kNew));
+            rig->control.Execute();
+        }
+        bool stoppedInside = false;
+        stopped.control.OnBeforeNewFrame = [&](TCustomVantuscreen& c, auto&, auto&) {
+            c.Stop();
+            stoppedInside = !c.Busy() && c.NewBitmap() == nullptr;
+        };
+        stopped.control.setProgress(50);
+        reference.control.setProgress(50);
+        EXPECT_TRUE(stoppedInside);
+        EXPECT_TRUE(samePixels(stopped.control.ScreenBitmap(), reference.control.ScreenBitmap()));
+        EXPECT_FALSE(isSolid(stopped.control.ScreenBitmap(), kOld));
+        reference.control.Stop();
+
+        // The next transition takes fresh bitmaps and ends on its picture.
+        stopped.control.OnBeforeNewFrame = nullptr;
+        stopped.control.setManual(false);
+        stopped.control.setPicture(solidBitmap(40, 30, kOld));
+        stopped.runToEnd();
+        EXPECT_TRUE(isSolid(stopped.control.ScreenBitmap(), kOld));
+        EXPECT_EQ(stopped.control.OldBitmap(), nullptr);
+    }
 }
 
 TEST(VantuscreenTest, StylesPastTheLastDrawTheOldViewOnly) {

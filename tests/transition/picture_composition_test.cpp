@@ -348,6 +348,8 @@ TEST(PictureCompositionTest, EachPictureIsPaddedToCoverThePreviousOne) {
     EXPECT_TRUE(samePixels(c.picture(), first));
     EXPECT_EQ(c.control.PictureArea(), (Rect{0, 0, 30, 20}));
     EXPECT_EQ(c.changes, 1);
+    // The same pixels are one bitmap, not copies.
+    EXPECT_EQ(&c.control.KeptPicture()->bitmap(), &c.picture());
 
     // Smaller: padded to the first picture's size + 3, at least 2 left and top, 1 right and bottom.
     const raster::Bitmap second = positionBitmap(10, 10);

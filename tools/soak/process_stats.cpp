@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "raster/pixel_allocator.h"
+
 namespace soak {
 namespace {
 
@@ -38,6 +40,8 @@ void appendListed(std::string& list, const char* item) {
 }  // namespace
 
 ProcessStats sampleProcess() {
+    // Memory in use, not what the allocators keep for reuse.
+    raster::releaseSparePixels();
     ::malloc_trim(0);
     ProcessStats stats;
     const struct mallinfo2 heap = ::mallinfo2();

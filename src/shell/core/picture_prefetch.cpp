@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "raster/pixel_allocator.h"
 #include "transition/picture_loading.h"
 
 namespace shell {
@@ -74,6 +75,10 @@ void serve(const std::shared_ptr<Queue>& queue) {
         runLoad(*job);
         job.reset();
         giveBackFreedMemory();
+        // The picture took its storage from the blocks the last transition freed; the rest
+        // would stay resident for the whole interval, and the next transition takes the
+        // outgoing picture's block and at most one fresh one.
+        raster::releaseSparePixels();
     }
 }
 

@@ -1,0 +1,121 @@
+#include "raster/pixel_allocator.h"
+
+#ifdef _WIN32
+#include <malloc.h>
+#else
+#include <sys/mman.h>
+#endif
+
+#include <array>
+#include <cstdlib>
+#include <mutex>
+
+namespace raster {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+std::size_t roundedSize(std::size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+void* systemAllocate(std::size_t bytes, std::size_t rounded) {
+#ifdef _WIN32
+    // Windows has no aligned_alloc, and large pages need a privilege: aligned only.
+    (void)bytes;
+    void* p = _aligned_malloc(rounded, kHugePage);
+    if (!p) throw std::bad_alloc();
+#else
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p) throw std::bad_alloc();
+    // Only whole huge pages of what is used: a huge page over the last few rows would make up
+    // to 2 MiB resident that no pixel needs (a quarter of a full-HD bitmap).
+    if (const std::size_t whole = bytes / kHugePage * kHugePage)
+        madvise(p, whole, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void systemFree(void* p) {
+#ifdef _WIN32
+    _aligned_free(p);
+#else
+    std::free(p);
+#endif
+}
+
+// Blocks freed lately, newest first, for the next allocation of their size. Shared by every
+// thread (a picture is decoded on one and freed on another).
+struct SpareBlocks {
+    struct Block {
+        void* pointer = nullptr;
+        std::size_t rounded = 0;
+    };
+    std::mutex lock;
+    std::array<Block, 2> blocks;
+};
+
+// Never destroyed: pixel buffers of static objects may be freed after it otherwise would be.
+SpareBlocks& spares() {
+    static SpareBlocks* const blocks = new SpareBlocks;
+    return *blocks;
+}
+
+}  // namespace
+
+void* allocateLargePixels(std::size_t bytes) {
+    const std::size_t rounded = roundedSize(bytes);
+    {
+        SpareBlocks& spare = spares();
+        std::lock_guard<std::mutex> guard(spare.lock);
+        for (SpareBlocks::Block& block : spare.blocks) {
+            if (block.pointer && block.rounded == rounded) {
+                void* p = block.pointer;
+                block = {};
+                return p;
+            }
+        }
+    }
+    // Another size: the pictures have changed, and what was kept for the old size goes.
+    releaseSparePixels();
+    return systemAllocate(bytes, rounded);
+}
+
+void freeLargePixels(void* block, std::size_t bytes) {
+    void* oldest = nullptr;
+    {
+        SpareBlocks& spare = spares();
+        std::lock_guard<std::mutex> guard(spare.lock);
+        // The newest goes first; the oldest makes room unless a place is free.
+        std::size_t last = 0;
+        while (last + 1 < spare.blocks.size() && spare.blocks[last].pointer) ++last;
+        oldest = spare.blocks[last].pointer;
+        for (std::size_t i = last; i > 0; --i)
+            spare.blocks[i] = spare.blocks[i - 1];
+        spare.blocks.front() = {block, roundedSize(bytes)};
+    }
+    if (oldest) systemFree(oldest);
+}
+
+void releaseSparePixels() {
+    std::array<SpareBlocks::Block, 2> blocks;
+    {
+        SpareBlocks& spare = spares();
+        std::lock_guard<std::mutex> guard(spare.lock);
+        blocks = spare.blocks;
+        spare.blocks = {};
+    }
+    for (const SpareBlocks::Block& block : blocks)
+        if (block.pointer) systemFree(block.pointer);
+}
+
+std::size_t sparePixelBytes() {
+    SpareBlocks& spare = spares();
+    std::lock_guard<std::mutex> guard(spare.lock);
+    std::size_t bytes = 0;
+    for (const SpareBlocks::Block& block : spare.blocks) bytes += block.rounded;
+    return bytes;
+}
+
+}  // namespace raster
