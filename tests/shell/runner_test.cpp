@@ -210,7 +210,11 @@ TEST_F(RunnerTest, ScrambledPicturesLoadAndPlainOnesKeepThePrevious) {
     const std::string scrambled = path("b.png");
     ASSERT_TRUE(shell::UnscrambleFile(writePicture("b-plain.png", kGreen), scrambled));
     SaverSetting.Pictures = {scrambled, plain};
-    const QStringList tempBefore = QDir::temp().entryList({"imagesaver-*"});
+    // A temporary folder of the test's own: other tests running beside it make theirs in the
+    // shared one.
+    QTemporaryDir privateTemp;
+    const QByteArray tempBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", privateTemp.path().toLocal8Bit());
 
     auto runner = makeRunner();
     ASSERT_TRUE(step(*runner));
@@ -218,8 +222,14 @@ TEST_F(RunnerTest, ScrambledPicturesLoadAndPlainOnesKeepThePrevious) {
     // The plain picture does not decode once complemented: the previous one stays.
     ASSERT_TRUE(step(*runner));
     EXPECT_EQ(shownColor(*runner), kGreen);
-    // The plain copies were private and are gone.
-    EXPECT_EQ(QDir::temp().entryList({"imagesaver-*"}), tempBefore);
+    // No plain copy was written anywhere.
+    EXPECT_TRUE(QDir(privateTemp.path())
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    if (tempBefore.isNull()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", tempBefore);
+    }
 }
 
 TEST_F(RunnerTest, UnscrambleIsItsOwnInverse) {
