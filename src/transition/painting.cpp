@@ -132,7 +132,7 @@ void TCustomVantuscreen::presentView(platform::PaintDevice& device,
             const Rect r = Rect{clip.left, clip.top, clip.right, clip.bottom}
                                .intersected(client)
                                .intersected(target.rect());
-            if (!r.isEmpty()) assembleArea(target.part(r), r);
+            if (!r.isEmpty()) Paint(target.part(r), r);
         }
         return;
     }
@@ -142,7 +142,7 @@ void TCustomVantuscreen::presentView(platform::PaintDevice& device,
         const Rect r = Rect{clip.left, clip.top, clip.right, clip.bottom}.intersected(client);
         if (r.isEmpty()) continue;
         aside.resizeDiscarding(r.width(), r.height());
-        assembleArea(raster::View32(aside), r);
+        Paint(raster::View32(aside), r);
         if (m_transparentPaint) markTransparentPixels(aside);
         const platform::ViewPixels view{reinterpret_cast<const std::uint32_t*>(aside.row(0)),
                                         r.left,
@@ -155,7 +155,7 @@ void TCustomVantuscreen::presentView(platform::PaintDevice& device,
 }
 
 template <class View>
-void TCustomVantuscreen::assembleArea(View dst, const Rect& area) const {
+void TCustomVantuscreen::Paint(View dst, const Rect& area) const {
     // dst holds exactly `area` of the view: every part is drawn where it lies in the control,
     // moved by the area's corner, and clipped to dst. Each pixel is thus the same whatever the
     // area, as if the whole view had been assembled.
@@ -229,7 +229,7 @@ void TCustomVantuscreen::snapshotView(const Rect& source) {
         // One view pixel to one bitmap pixel: assembled straight into the bitmap.
         const Rect area = source.intersected(client);
         if (!area.isEmpty()) {
-            assembleArea(raster::View24(m_oldBitmap).part(area.translated(-source.left, -source.top)),
+            Paint(raster::View24(m_oldBitmap).part(area.translated(-source.left, -source.top)),
                          area);
         }
         return;
@@ -249,7 +249,7 @@ void TCustomVantuscreen::snapshotView(const Rect& source) {
         const i64 sy = source.top + (2 * i64(y) + 1) * sh / (2 * dh);
         if (sy < 0 || sy >= m_height) continue;
         if (sy != assembled) {
-            assembleArea(raster::View32(row), Rect{first, int(sy), last, int(sy) + 1});
+            Paint(raster::View32(row), Rect{first, int(sy), last, int(sy) + 1});
             assembled = sy;
         }
         raster::stretchCopy(m_oldBitmap, Rect{0, y, int(dw), y + 1}, row, across);

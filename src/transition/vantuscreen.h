@@ -80,8 +80,8 @@ public:
 
     // --- the paint and size messages -------------------------------------------------------
     // A paint of the control: assembles the view within `clip` (client coordinates) on
-    // `device`, straight into its surface where it gives one. Ignored off the user-interface thread and while a
-    // paint is under way.
+    // `device`, straight into its surface where it gives one. Ignored off the user-interface
+    // thread and while a paint is under way.
     void PaintMessage(platform::PaintDevice* device, const raster::Rect& clip);
     void PaintMessage(platform::PaintDevice* device) { PaintMessage(device, ClientRect()); }
     // One paint of several rectangles.
@@ -228,9 +228,10 @@ private:
     void invalidateRegion(const raster::Region& region);
     raster::Rect pictureRectFor(raster::Size size) const;
     void presentView(platform::PaintDevice& device, std::span<const platform::PixelRect> clips);
-    // Draws `area` of the view (client coordinates) into dst, which holds exactly that area.
+    // Assembles `area` of the view (client coordinates) in dst, which holds exactly that area:
+    // colour, background and ScreenBitmap.
     template <class View>
-    void assembleArea(View dst, const raster::Rect& area) const;
+    void Paint(View dst, const raster::Rect& area) const;
     void markTransparentPixels(raster::Bitmap32& view) const;
     // The view as it stands within `source`, stretched onto the whole of OldBitmap.
     void snapshotView(const raster::Rect& source);
