@@ -136,21 +136,30 @@ void TCustomVantuscreen::presentView(platform::PaintDevice& device,
         }
         return;
     }
-    // Each rectangle assembled aside, in a buffer that lives for this paint only.
+    // Each rectangle assembled aside in strips of rows, through a buffer of at most about
+    // kAsideBytes that lives for this paint only: a full-screen paint faults in no screen-sized
+    // buffer, and each strip is still in the cache when the host copies it.
+    constexpr std::ptrdiff_t kAsideBytes = std::ptrdiff_t(1) << 20;
     raster::Bitmap32 aside;
     for (const platform::PixelRect& clip : clips) {
         const Rect r = Rect{clip.left, clip.top, clip.right, clip.bottom}.intersected(client);
         if (r.isEmpty()) continue;
-        aside.resizeDiscarding(r.width(), r.height());
-        Paint(raster::View32(aside), r);
-        if (m_transparentPaint) markTransparentPixels(aside);
-        const platform::ViewPixels view{reinterpret_cast<const std::uint32_t*>(aside.row(0)),
-                                        r.left,
-                                        r.top,
-                                        r.width(),
-                                        r.height(),
-                                        aside.stride()};
-        device.drawView(view, toPixelRect(r), m_transparentPaint);
+        const int rows =
+            int(std::clamp<std::ptrdiff_t>(kAsideBytes / (std::ptrdiff_t(r.width()) * 4), 1,
+                                           r.height()));
+        for (int top = r.top; top < r.bottom; top += rows) {
+            const Rect strip{r.left, top, r.right, std::min(top + rows, r.bottom)};
+            aside.resizeDiscarding(strip.width(), strip.height());
+            Paint(raster::View32(aside), strip);
+            if (m_transparentPaint) markTransparentPixels(aside);
+            const platform::ViewPixels view{reinterpret_cast<const std::uint32_t*>(aside.row(0)),
+                                            strip.left,
+                                            strip.top,
+                                            strip.width(),
+                                            strip.height(),
+                                            aside.stride()};
+            device.drawView(view, toPixelRect(strip), m_transparentPaint);
+        }
     }
 }
 

@@ -197,6 +197,21 @@ TEST(PaintingTest, AViewPaintedInPiecesEitherWayEqualsItPaintedWhole) {
     }
 }
 
+TEST(PaintingTest, AHostWithoutASurfaceGetsALargeRectangleInStripsOfTheSamePixels) {
+    Shown shown(1300, 700, 1100, 650);
+    shown.control.setPicture(gradient(1100, 650, 3));
+    shown.control.Execute();
+    shown.control.setCenter(true);
+    ScreenDevice direct(1300, 700, ScreenDevice::kSurface);
+    ScreenDevice handed(1300, 700, ScreenDevice::kDrawView);
+    shown.control.PaintMessage(&direct);
+    shown.control.PaintMessage(&handed);
+    EXPECT_EQ(direct.drawn, 0);
+    EXPECT_GT(handed.drawn, 1);  // more than one strip
+    EXPECT_EQ(testing::firstDifference(handed.screen, direct.screen), "");
+    EXPECT_EQ(direct.screen.pixelColor(100, 25), gradient(1100, 650, 3).pixelColor(0, 0));
+}
+
 TEST(PaintingTest, SnapshotIsTheViewAsPaintedAtThePictureSize) {
     // The bitmap a transition starts from holds, for each of its pixels, the view pixel under
     // its centre where the new picture will lie; black where that is outside the control.
