@@ -1,5 +1,5 @@
 // The control's own per-frame work at 1920x1080 and 3840x2160: composing a built-in and a
-// library frame, assembling the view in PaintBuffer, and handing it to a Qt surface, against a
+// library frame, assembling the view into a Qt surface or handing it over, against a
 // plain memcpy of one 24-bit frame and of one 32-bit view.
 
 #include <benchmark/benchmark.h>
@@ -57,45 +57,44 @@ void BM_FrameRevealFromLeft(benchmark::State& state) { frameOfStyle(state, 5); }
 void BM_FrameCircularReveal(benchmark::State& state) { frameOfStyle(state, 84); }
 void BM_FrameBlindVertically(benchmark::State& state) { frameOfStyle(state, 136); }
 
-// Paint: colour, the frame at its place, all in the 32-bit view buffer.
-void BM_AssembleView(benchmark::State& state) {
-    const auto [w, h] = sizeOf(state);
-    transition::FrameRenderer renderer(noiseBitmap(w, h, 1), noiseBitmap(w, h, 2), 5, 4);
-    transition::TVantuscreen& control = renderer.control();
-    for (auto _ : state) {
-        control.PaintMessage(nullptr);
-        benchmark::DoNotOptimize(control.PaintBuffer().row(0));
-    }
-}
-
-// What the host does with the view: one drawImage onto an RGB32 surface, as Qt's raster
-// backing store receives it.
+// What the host does with the view: it offers its RGB32 surface, as Qt's raster backing store
+// does, and the view is assembled straight into it; or (a host without one) each rectangle is
+// assembled aside and drawn with drawImage.
 class ImageDevice : public platform::PaintDevice {
 public:
-    explicit ImageDevice(QImage& target) : m_target(target) {}
+    ImageDevice(QImage& target, bool writable) : m_target(target), m_writable(writable) {}
+    platform::ViewSurface viewSurface() override {
+        if (!m_writable) return {};
+        return {reinterpret_cast<std::uint32_t*>(m_target.bits()), m_target.width(),
+                m_target.height(), m_target.bytesPerLine()};
+    }
     void drawView(const platform::ViewPixels& view, const platform::PixelRect& clip, bool) override {
         const QImage image(reinterpret_cast<const uchar*>(view.pixels), view.width, view.height,
                            qsizetype(view.stride), QImage::Format_RGB32);
         QPainter painter(&m_target);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         const QRect r(QPoint(clip.left, clip.top), QPoint(clip.right - 1, clip.bottom - 1));
-        painter.drawImage(r, image, r);
+        painter.drawImage(r, image, r.translated(-view.left, -view.top));
     }
 
 private:
     QImage& m_target;
+    bool m_writable;
 };
 
-void BM_PaintToSurface(benchmark::State& state) {
+void paintToSurface(benchmark::State& state, bool writable) {
     const auto [w, h] = sizeOf(state);
     transition::FrameRenderer renderer(noiseBitmap(w, h, 1), noiseBitmap(w, h, 2), 5, 4);
     QImage surface(w, h, QImage::Format_RGB32);
-    ImageDevice device(surface);
+    ImageDevice device(surface, writable);
     for (auto _ : state) {
         renderer.control().PaintMessage(&device);
         benchmark::DoNotOptimize(surface.constBits());
     }
 }
+// Paint: colour, the frame at its place, straight into the host's surface.
+void BM_AssembleView(benchmark::State& state) { paintToSurface(state, true); }
+void BM_PaintToSurface(benchmark::State& state) { paintToSurface(state, false); }
 
 #define FRAME_BENCHMARK(fn) BENCHMARK(fn)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)
 FRAME_BENCHMARK(BM_Memcpy24);

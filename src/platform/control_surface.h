@@ -14,9 +14,22 @@ struct PixelRect {
     int bottom = 0;
 };
 
-// A view in the screen's format: 32-bit words 0xAARRGGBB, rows `stride` bytes apart.
+// Pixels of the view in the screen's format: 32-bit words 0xAARRGGBB, rows `stride` bytes
+// apart. `pixels` is the view pixel (left, top); the block is width x height pixels.
 struct ViewPixels {
     const std::uint32_t* pixels = nullptr;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
+};
+
+// A surface the view may be written into directly, in the format of ViewPixels: the control's
+// pixel (x, y), 0 <= x < width and 0 <= y < height, is the word at pixels + y * stride bytes,
+// x words on.
+struct ViewSurface {
+    std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
     std::ptrdiff_t stride = 0;
@@ -25,9 +38,13 @@ struct ViewPixels {
 // Where a paint puts the assembled view.
 class PaintDevice {
 public:
-    // Copies `clip` of the view to the same place on the screen in one operation. With
-    // `transparent` set, pixels whose alpha byte is 0 are left out (what lies under the control
-    // shows through).
+    // The surface this paint may write its opaque pixels into, each pixel once and only within
+    // the paint's rectangles; none (null pixels) when the host has none to give. Without one,
+    // each rectangle is assembled aside and handed over by drawView.
+    virtual ViewSurface viewSurface() { return {}; }
+    // Copies `clip` of the view, which `view` holds, to the same place on the screen in one
+    // operation. With `transparent` set, pixels whose alpha byte is 0 are left out (what lies
+    // under the control shows through).
     virtual void drawView(const ViewPixels& view, const PixelRect& clip, bool transparent) = 0;
 
 protected:
@@ -99,7 +116,7 @@ using ShiftState = unsigned;
 // the host learns it through controlDetached before the call returns.
 class HostedControl {
 public:
-    // One paint: the view is assembled once and each rectangle of `clips` presented from it.
+    // One paint: the view is assembled within each rectangle of `clips` and presented.
     virtual void hostPaint(PaintDevice& device, std::span<const PixelRect> clips) = 0;
     virtual void hostResized(int width, int height) = 0;
     // The host now lies at (left, top) in its parent.

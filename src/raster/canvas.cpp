@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "raster/pixel_format.h"
@@ -99,8 +100,6 @@ i64 extent(int from, int to) {
     return i64(to) - from;
 }
 
-template <class Px>
-using DstBitmap = PixelBuffer<Px::kDstBytes>;
 
 // A source area placed on a destination, clipped to both: `width` x `height` pixels from
 // (srcX, srcY) go to (dstX, dstY).
@@ -138,14 +137,15 @@ const Bitmap& detachSource(const Bitmap& src, BlitArea& a) {
     return s;
 }
 
-template <class Px>
-void blit(DstBitmap<Px>& dst, const Bitmap& src, const BlitArea& a) {
+template <class Px, class Dst>
+void blit(Dst& dst, const Bitmap& src, const BlitArea& a) {
     for (int y = 0; y < a.height; ++y)
         Px::run(dst.pixel(a.dstX, a.dstY + y), src.pixel(a.srcX, a.srcY + y), a.width);
 }
 
-template <int Bpp>
-void fillRectImpl(PixelBuffer<Bpp>& dst, const Rect& r, ColorRef color) {
+template <class Dst>
+void fillRectImpl(Dst& dst, const Rect& r, ColorRef color) {
+    constexpr int Bpp = Dst::kBytesPerPixel;
     const Rect area = r.intersected(dst.rect());
     if (area.isEmpty())
         return;
@@ -270,8 +270,8 @@ void stretchRowInPlace(std::uint8_t* d, const std::uint8_t* s, const std::ptrdif
         Copy24::gather(d + std::ptrdiff_t(i) * 3, s, offsets + i, 4);
 }
 
-template <class Px>
-void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitmap& src, int sx,
+template <class Px, class Dst>
+void stretchImpl(Dst& dst, int dx, int dy, i64 dw, i64 dh, const Bitmap& src, int sx,
                  int sy, i64 sw, i64 sh) {
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || dst.isEmpty() || src.isEmpty())
         return;
@@ -291,7 +291,7 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
     const Bitmap* from = &src;
     int colBase = 0, rowBase = 0;
     InPlace inPlace = InPlace::No;
-    if constexpr (Px::kDstBytes == 3) {
+    if constexpr (std::is_same_v<Dst, Bitmap>) {
         if (&dst == &src) inPlace = inPlaceOrder(x0, y0, cols, rows);
     }
     if (inPlace == InPlace::No && static_cast<const void*>(&dst) == static_cast<const void*>(&src)) {
@@ -370,8 +370,8 @@ void stretchImpl(DstBitmap<Px>& dst, int dx, int dy, i64 dw, i64 dh, const Bitma
     }
 }
 
-template <class Px>
-void drawBitmapImpl(DstBitmap<Px>& dst, Point to, const Bitmap& src, const Rect& from) {
+template <class Px, class Dst>
+void drawBitmapImpl(Dst& dst, Point to, const Bitmap& src, const Rect& from) {
     BlitArea a;
     if (!clipBlit(dst.size(), to, src.size(), from, a))
         return;
@@ -395,8 +395,8 @@ void repeatRow(std::uint8_t* dstRow, int x0, int x1, const std::uint8_t* srcRow,
     }
 }
 
-template <class Px>
-void tileDrawImpl(DstBitmap<Px>& dst, const Rect& r, const Bitmap& tile) {
+template <class Px, class Dst>
+void tileDrawImpl(Dst& dst, const Rect& r, const Bitmap& tile) {
     if (tile.isEmpty())
         return;
     const int tw = tile.width(), th = tile.height();
@@ -418,7 +418,10 @@ void tileDrawImpl(DstBitmap<Px>& dst, const Rect& r, const Bitmap& tile) {
 void fillRect(Bitmap& dst, const Rect& r, ColorRef color) {
     fillRectImpl(dst, r, color);
 }
-void fillRect(Bitmap32& dst, const Rect& r, ColorRef color) {
+void fillRect(View24 dst, const Rect& r, ColorRef color) {
+    fillRectImpl(dst, r, color);
+}
+void fillRect(View32 dst, const Rect& r, ColorRef color) {
     fillRectImpl(dst, r, color);
 }
 
@@ -444,10 +447,16 @@ void copyRect(Bitmap& dst, Point to, const Bitmap& src, const Rect& from) {
 void drawBitmap(Bitmap& dst, Point to, const Bitmap& src) {
     copyRect(dst, to, src, src.rect());
 }
-void drawBitmap(Bitmap32& dst, Point to, const Bitmap& src) {
+void drawBitmap(View24 dst, Point to, const Bitmap& src) {
+    drawBitmapImpl<Copy24>(dst, to, src, src.rect());
+}
+void drawBitmap(View32 dst, Point to, const Bitmap& src) {
     drawBitmapImpl<Convert24To32>(dst, to, src, src.rect());
 }
-void copyRect(Bitmap32& dst, Point to, const Bitmap& src, const Rect& from) {
+void copyRect(View24 dst, Point to, const Bitmap& src, const Rect& from) {
+    drawBitmapImpl<Copy24>(dst, to, src, from);
+}
+void copyRect(View32 dst, Point to, const Bitmap& src, const Rect& from) {
     drawBitmapImpl<Convert24To32>(dst, to, src, from);
 }
 
@@ -460,7 +469,12 @@ void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& fro
                         src, from.left, from.top, extent(from.left, from.right),
                         extent(from.top, from.bottom));
 }
-void stretchCopy(Bitmap32& dst, const Rect& to, const Bitmap& src, const Rect& from) {
+void stretchCopy(View24 dst, const Rect& to, const Bitmap& src, const Rect& from) {
+    stretchImpl<Copy24>(dst, to.left, to.top, extent(to.left, to.right), extent(to.top, to.bottom),
+                        src, from.left, from.top, extent(from.left, from.right),
+                        extent(from.top, from.bottom));
+}
+void stretchCopy(View32 dst, const Rect& to, const Bitmap& src, const Rect& from) {
     stretchImpl<Convert24To32>(dst, to.left, to.top, extent(to.left, to.right),
                                extent(to.top, to.bottom), src, from.left, from.top,
                                extent(from.left, from.right), extent(from.top, from.bottom));
@@ -541,7 +555,10 @@ void tileDraw(Bitmap& dst, const Rect& r, const Bitmap& tile) {
     }
     tileDrawImpl<Copy24>(dst, r, tile);
 }
-void tileDraw(Bitmap32& dst, const Rect& r, const Bitmap& tile) {
+void tileDraw(View24 dst, const Rect& r, const Bitmap& tile) {
+    tileDrawImpl<Copy24>(dst, r, tile);
+}
+void tileDraw(View32 dst, const Rect& r, const Bitmap& tile) {
     tileDrawImpl<Convert24To32>(dst, r, tile);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "raster/bitmap.h"
+#include "raster/pixel_view.h"
 #include "raster/region.h"
 
 namespace raster {
@@ -9,18 +10,22 @@ namespace raster {
 // writes outside them; a rectangle that is empty after clipping draws nothing. Where source
 // and destination are both 24-bit they may be the same bitmap: the result is then as if the
 // source had been read in full first (through a scratch buffer that is reused, so a warm frame
-// allocates nothing). The Bitmap32 forms convert B,G,R to 0xffRRGGBB as they copy.
+// allocates nothing). The View32 forms (a Bitmap32 is one) convert B,G,R to 0xffRRGGBB as they
+// copy. The View24 forms draw into pixels held elsewhere, which must not overlap the source.
 
 void fillRect(Bitmap& dst, const Rect& r, ColorRef color);
-void fillRect(Bitmap32& dst, const Rect& r, ColorRef color);
+void fillRect(View24 dst, const Rect& r, ColorRef color);
+void fillRect(View32 dst, const Rect& r, ColorRef color);
 
 // Plain copy of `from` of src to `to` in dst. dst and src may be the same bitmap; the result is
 // then as if the source had been read in full before the destination was written.
 void copyRect(Bitmap& dst, Point to, const Bitmap& src, const Rect& from);
-void copyRect(Bitmap32& dst, Point to, const Bitmap& src, const Rect& from);
+void copyRect(View24 dst, Point to, const Bitmap& src, const Rect& from);
+void copyRect(View32 dst, Point to, const Bitmap& src, const Rect& from);
 // The whole of src at `to`.
 void drawBitmap(Bitmap& dst, Point to, const Bitmap& src);
-void drawBitmap(Bitmap32& dst, Point to, const Bitmap& src);
+void drawBitmap(View24 dst, Point to, const Bitmap& src);
+void drawBitmap(View32 dst, Point to, const Bitmap& src);
 
 // Stretched copy without smoothing (each destination pixel takes the nearest source sample),
 // in the form of the platform's StretchBlt: destination origin and signed extents, source
@@ -34,7 +39,8 @@ void drawBitmap(Bitmap32& dst, Point to, const Bitmap& src);
 void stretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy,
                  int sw, int sh);
 void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap& src, const Rect& from);
-void stretchCopy(Bitmap32& dst, const Rect& to, const Bitmap& src, const Rect& from);
+void stretchCopy(View24 dst, const Rect& to, const Bitmap& src, const Rect& from);
+void stretchCopy(View32 dst, const Rect& to, const Bitmap& src, const Rect& from);
 
 // src drawn with its top-left corner at `to`, changing only the pixels inside `clip`
 // (in dst's coordinates).
@@ -47,7 +53,8 @@ void copyTransparent(Bitmap& dst, Point to, const Bitmap& src, ColorRef transpar
 // copies (none when that count is not positive); the last row and column may reach past r
 // (only dst's edges cut them). An empty tile draws nothing.
 void tileDraw(Bitmap& dst, const Rect& r, const Bitmap& tile);
-void tileDraw(Bitmap32& dst, const Rect& r, const Bitmap& tile);
+void tileDraw(View24 dst, const Rect& r, const Bitmap& tile);
+void tileDraw(View32 dst, const Rect& r, const Bitmap& tile);
 
 // Fills the pixels of `region` from `pattern`, repeated from dst's origin (a brush pattern).
 void patternFill(Bitmap& dst, const Region& region, const Bitmap& pattern);

@@ -1,11 +1,13 @@
-// Putting the control on the screen: the view assembled in PaintBuffer, the picture's place,
-// and the mapping of changed frame areas to the host window.
+// Putting the control on the screen: the view assembled straight into the host's surface (or
+// a rectangle at a time aside), the picture's place, the snapshot of the view a transition
+// starts from, and the mapping of changed frame areas to the host window.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "raster/canvas.h"
 #include "raster/muldiv.h"
+#include "raster/view_capture.h"
 #include "transition/vantuscreen.h"
 
 namespace transition {
@@ -53,11 +55,13 @@ void TCustomVantuscreen::TileDraw(raster::Bitmap32& canvas, const Rect& r,
 
 void TCustomVantuscreen::CalcPictureRect() {
     if (m_screenBitmap.isEmpty()) return;
-    m_pictureRect = m_screenBitmap.rect();
-    if (m_center) {
-        m_pictureRect.translate((m_width - m_pictureRect.width()) / 2,
-                                (m_height - m_pictureRect.height()) / 2);
-    }
+    m_pictureRect = pictureRectFor(m_screenBitmap.size());
+}
+
+Rect TCustomVantuscreen::pictureRectFor(raster::Size size) const {
+    Rect r = Rect::fromSize(size.width, size.height);
+    if (m_center) r.translate((m_width - r.width()) / 2, (m_height - r.height()) / 2);
+    return r;
 }
 
 void TCustomVantuscreen::InvalidateFrame(Rect r) {
@@ -74,7 +78,6 @@ void TCustomVantuscreen::InvalidateFrame(Rect r) {
         r.right = std::min(r.right, m_pictureRect.right);
         r.bottom = std::min(r.bottom, m_pictureRect.bottom);
     }
-    markViewChanged(r);
     if (m_destroying || !m_surface) return;
     r.translate(m_left, m_top);
     m_surface->invalidate(toPixelRect(r));
@@ -106,18 +109,8 @@ void TCustomVantuscreen::paintClips(platform::PaintDevice* device,
     if (m_surface && !m_surface->isUiThread()) return;
     m_painting = true;
     try {
-        assembleView(clips);
-        if (device) {
-            const platform::ViewPixels view{
-                reinterpret_cast<const std::uint32_t*>(m_paintBuffer.row(0)),
-                m_paintBuffer.width(), m_paintBuffer.height(), m_paintBuffer.stride()};
-            for (const platform::PixelRect& clip : clips) {
-                const Rect r = Rect{clip.left, clip.top, clip.right, clip.bottom}.intersected(
-                    m_paintBuffer.rect());
-                if (r.isEmpty()) continue;
-                device->drawView(view, toPixelRect(r), m_transparentPaint);
-            }
-        }
+        ++m_viewAssemblies;
+        if (device) presentView(*device, clips);
     } catch (...) {
         m_painting = false;
         throw;
@@ -125,60 +118,61 @@ void TCustomVantuscreen::paintClips(platform::PaintDevice* device,
     m_painting = false;
 }
 
-TCustomVantuscreen::ViewLayout TCustomVantuscreen::viewLayout() const {
-    return {m_width,
-            m_height,
-            m_pictureRect,
-            m_screenBitmap.size(),
-            m_color,
-            m_stretch || (m_bgPicture.hasGraphic() && m_bgMode != bmNone),
-            m_transparentPaint,
-            m_transparentColor};
-}
-
-void TCustomVantuscreen::markViewChanged(const Rect& r) {
-    if (m_viewChanged.isEmpty()) {
-        m_viewChanged = r;
-    } else if (!r.isEmpty()) {
-        m_viewChanged = Rect{std::min(m_viewChanged.left, r.left), std::min(m_viewChanged.top, r.top),
-                             std::max(m_viewChanged.right, r.right),
-                             std::max(m_viewChanged.bottom, r.bottom)};
-    }
-}
-
-void TCustomVantuscreen::assembleView(std::span<const platform::PixelRect> clips) {
-    ++m_viewAssemblies;
+void TCustomVantuscreen::presentView(platform::PaintDevice& device,
+                                     std::span<const platform::PixelRect> clips) {
     const Rect client = ClientRect();
-    const ViewLayout layout = viewLayout();
-    // The buffer holds the whole view as it stood at the last paint. Where only frame areas
-    // have changed since, the paint's own rectangles and those areas are assembled again; a
-    // view with a background or a stretched picture, or one whose layout changed, is
-    // assembled whole.
-    if (layout.wholeOnly || !m_viewAssembled || !(layout == m_assembledLayout)) {
-        m_paintBuffer.resize(m_width, m_height);
-        Paint(client);
-    } else {
-        bool changeCovered = m_viewChanged.isEmpty();
+    // Pixels left out by transparency are the host's to draw, so such a view goes through
+    // drawView.
+    const platform::ViewSurface surface =
+        m_transparentPaint ? platform::ViewSurface{} : device.viewSurface();
+    if (surface.pixels) {
+        const raster::View32 target(reinterpret_cast<std::uint8_t*>(surface.pixels),
+                                    surface.width, surface.height, surface.stride);
         for (const platform::PixelRect& clip : clips) {
-            const Rect r = Rect{clip.left, clip.top, clip.right, clip.bottom}.intersected(client);
-            if (r.isEmpty()) continue;
-            Paint(r);
-            if (!changeCovered && r.intersected(m_viewChanged) == m_viewChanged) changeCovered = true;
+            const Rect r = Rect{clip.left, clip.top, clip.right, clip.bottom}
+                               .intersected(client)
+                               .intersected(target.rect());
+            if (!r.isEmpty()) Paint(target.part(r), r);
         }
-        if (!changeCovered) Paint(m_viewChanged.intersected(client));
+        return;
     }
-    m_viewAssembled = true;
-    m_assembledLayout = layout;
-    m_viewChanged = Rect{};
+    // Each rectangle assembled aside in strips of rows, through a buffer of at most about
+    // kAsideBytes that lives for this paint only: a full-screen paint faults in no screen-sized
+    // buffer, and each strip is still in the cache when the host copies it.
+    constexpr std::ptrdiff_t kAsideBytes = std::ptrdiff_t(1) << 20;
+    raster::Bitmap32 aside;
+    for (const platform::PixelRect& clip : clips) {
+        const Rect r = Rect{clip.left, clip.top, clip.right, clip.bottom}.intersected(client);
+        if (r.isEmpty()) continue;
+        const int rows =
+            int(std::clamp<std::ptrdiff_t>(kAsideBytes / (std::ptrdiff_t(r.width()) * 4), 1,
+                                           r.height()));
+        for (int top = r.top; top < r.bottom; top += rows) {
+            const Rect strip{r.left, top, r.right, std::min(top + rows, r.bottom)};
+            aside.resizeDiscarding(strip.width(), strip.height());
+            Paint(raster::View32(aside), strip);
+            if (m_transparentPaint) markTransparentPixels(aside);
+            const platform::ViewPixels view{reinterpret_cast<const std::uint32_t*>(aside.row(0)),
+                                            strip.left,
+                                            strip.top,
+                                            strip.width(),
+                                            strip.height(),
+                                            aside.stride()};
+            device.drawView(view, toPixelRect(strip), m_transparentPaint);
+        }
+    }
 }
 
-void TCustomVantuscreen::Paint(const Rect& area) {
+template <class View>
+void TCustomVantuscreen::Paint(View dst, const Rect& area) const {
+    // dst holds exactly `area` of the view: every part is drawn where it lies in the control,
+    // moved by the area's corner, and clipped to dst. Each pixel is thus the same whatever the
+    // area, as if the whole view had been assembled.
     const Rect r = ClientRect();
-    const Rect a = area.intersected(r);
-    if (a.isEmpty()) return;
+    const int ox = -area.left;
+    const int oy = -area.top;
     const auto fill = [&](const Rect& part) {
-        const Rect f = part.intersected(a);
-        if (!f.isEmpty()) raster::fillRect(m_paintBuffer, f, m_color);
+        if (!part.isEmpty()) raster::fillRect(dst, part.translated(ox, oy), m_color);
     };
 
     // Where an opaque frame covers the view the fill would be overwritten at once, so only
@@ -195,16 +189,19 @@ void TCustomVantuscreen::Paint(const Rect& area) {
         fill(r);
     }
 
-    // The background and the stretched picture are only ever drawn whole (a = r).
     if (hasBackground) {
         const raster::Bitmap& graphic = m_bgPicture.bitmap();
         switch (m_bgMode) {
-            case bmTiled: TileDraw(m_paintBuffer, r, graphic); break;
-            case bmStretched: raster::stretchCopy(m_paintBuffer, r, graphic, graphic.rect()); break;
+            case bmTiled:
+                if (!graphic.isEmpty()) raster::tileDraw(dst, r.translated(ox, oy), graphic);
+                break;
+            case bmStretched:
+                raster::stretchCopy(dst, r.translated(ox, oy), graphic, graphic.rect());
+                break;
             case bmCentered:
-                raster::drawBitmap(m_paintBuffer,
-                                   {(r.width() - graphic.width()) / 2,
-                                    (r.height() - graphic.height()) / 2},
+                raster::drawBitmap(dst,
+                                   {(r.width() - graphic.width()) / 2 + ox,
+                                    (r.height() - graphic.height()) / 2 + oy},
                                    graphic);
                 break;
             case bmNone: break;
@@ -213,28 +210,58 @@ void TCustomVantuscreen::Paint(const Rect& area) {
 
     if (!m_screenBitmap.isEmpty()) {
         if (!m_stretch) {
-            const Rect p = m_pictureRect.intersected(a);
-            raster::copyRect(m_paintBuffer, p.topLeft(), m_screenBitmap,
-                             p.translated(-m_pictureRect.left, -m_pictureRect.top));
+            raster::drawBitmap(dst, {m_pictureRect.left + ox, m_pictureRect.top + oy},
+                               m_screenBitmap);
         } else {
             const Rect to = m_stretchFine ? FitRect(m_pictureRect, r) : r;
-            raster::stretchCopy(m_paintBuffer, to, m_screenBitmap, m_screenBitmap.rect());
+            raster::stretchCopy(dst, to.translated(ox, oy), m_screenBitmap,
+                                m_screenBitmap.rect());
         }
     }
-
-    if (m_transparentPaint) markTransparentPixels(a);
 }
 
-void TCustomVantuscreen::markTransparentPixels(const Rect& area) {
-    // The alpha byte tells the screen which pixels to leave out; the colour bytes stay, so the
-    // buffer still holds the whole view for the next transition's snapshot.
+void TCustomVantuscreen::markTransparentPixels(raster::Bitmap32& view) const {
+    // The alpha byte tells the screen which pixels to leave out.
     const std::uint32_t key = viewColor(m_transparentColor) & 0x00ffffffu;
-    for (int y = area.top; y < area.bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(m_paintBuffer.row(y));
-        for (int x = area.left; x < area.right; ++x) {
+    for (int y = 0; y < view.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(view.row(y));
+        for (int x = 0; x < view.width(); ++x) {
             const std::uint32_t rgb = row[x] & 0x00ffffffu;
             row[x] = rgb == key ? rgb : rgb | 0xff000000u;
         }
+    }
+}
+
+void TCustomVantuscreen::snapshotView(const Rect& source) {
+    const Rect client = ClientRect();
+    if (source.size() == m_oldBitmap.size()) {
+        // One view pixel to one bitmap pixel: assembled straight into the bitmap.
+        const Rect area = source.intersected(client);
+        if (!area.isEmpty()) {
+            Paint(raster::View24(m_oldBitmap).part(area.translated(-source.left, -source.top)),
+                         area);
+        }
+        return;
+    }
+    // Stretched: each bitmap pixel takes the view pixel under its centre. The view row a bitmap
+    // row samples is assembled aside, over the columns the source covers, then sampled across.
+    using i64 = std::int64_t;
+    const int first = std::max(source.left, 0);
+    const int last = std::min(source.right, m_width);
+    const i64 dw = m_oldBitmap.width(), dh = m_oldBitmap.height();
+    const i64 sh = i64(source.bottom) - source.top;
+    if (first >= last || dw <= 0 || dh <= 0 || sh <= 0) return;
+    raster::Bitmap32 row(last - first, 1);
+    const Rect across{source.left - first, 0, source.right - first, 1};
+    i64 assembled = -1;
+    for (int y = 0; y < dh; ++y) {
+        const i64 sy = source.top + (2 * i64(y) + 1) * sh / (2 * dh);
+        if (sy < 0 || sy >= m_height) continue;
+        if (sy != assembled) {
+            Paint(raster::View32(row), Rect{first, int(sy), last, int(sy) + 1});
+            assembled = sy;
+        }
+        raster::stretchCopy(m_oldBitmap, Rect{0, y, int(dw), y + 1}, row, across);
     }
 }
 

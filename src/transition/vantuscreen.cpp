@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "raster/canvas.h"
-#include "raster/view_capture.h"
 
 namespace transition {
 
@@ -59,16 +58,17 @@ void TCustomVantuscreen::Execute() {
 }
 
 void TCustomVantuscreen::Prepare() {
+    // The snapshot: what the view shows now where the new picture will lie, at its size.
+    const raster::Rect pictureRect = pictureRectFor({m_picture.width(), m_picture.height()});
+    raster::Rect source = pictureRect;
+    if (m_stretch) source = m_stretchFine ? FitRect(pictureRect, ClientRect()) : ClientRect();
+    m_oldBitmap.resizeDiscarding(m_picture.width(), m_picture.height());
+    raster::fillRect(m_oldBitmap, m_oldBitmap.rect(), 0);  // where the view has no pixels
+    snapshotView(source);
+
     m_screenBitmap.setFillColor(m_color);
     m_screenBitmap.resize(m_picture.width(), m_picture.height());
     CalcPictureRect();
-
-    // The snapshot: what the view showed where the new picture will lie, at its size.
-    raster::Rect source = m_pictureRect;
-    if (m_stretch) source = m_stretchFine ? FitRect(m_pictureRect, ClientRect()) : ClientRect();
-    m_oldBitmap.resizeDiscarding(m_screenBitmap.width(), m_screenBitmap.height());
-    raster::fillRect(m_oldBitmap, m_oldBitmap.rect(), 0);  // where the view has no pixels
-    raster::stretchCopy(m_oldBitmap, m_oldBitmap.rect(), m_paintBuffer, source);
 
     m_newBitmap.resizeDiscarding(m_screenBitmap.width(), m_screenBitmap.height());
     raster::drawBitmap(m_newBitmap, {0, 0}, m_picture.bitmap());
@@ -76,7 +76,6 @@ void TCustomVantuscreen::Prepare() {
     m_screenBitmap.releaseSpare();
     m_oldBitmap.releaseSpare();
     m_newBitmap.releaseSpare();
-    m_paintBuffer.releaseSpare();
     m_busyBitmaps = true;
     // The first frame is presented whole: what the screen shows before it is not known here.
     m_shownRegionKnown = false;

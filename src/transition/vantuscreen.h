@@ -79,13 +79,12 @@ public:
     void Clear();
 
     // --- the paint and size messages -------------------------------------------------------
-    // A paint of the control: assembles the view in PaintBuffer within `clip` (client
-    // coordinates) and draws it on `device`. Ignored off the user-interface thread and while a
-    // paint is under way.
+    // A paint of the control: assembles the view within `clip` (client coordinates) on
+    // `device`, straight into its surface where it gives one. Ignored off the user-interface
+    // thread and while a paint is under way.
     void PaintMessage(platform::PaintDevice* device, const raster::Rect& clip);
     void PaintMessage(platform::PaintDevice* device) { PaintMessage(device, ClientRect()); }
-    // One paint of several rectangles: the view is assembled once and each rectangle drawn
-    // from it.
+    // One paint of several rectangles.
     void PaintMessage(platform::PaintDevice* device, std::span<const raster::Rect> clips);
     // The control's size changed to width x height.
     void SizeMessage(int width, int height);
@@ -154,12 +153,11 @@ public:
     // The per-transition bitmaps, null while no transition is under way.
     const raster::Bitmap* OldBitmap() const { return m_busyBitmaps ? &m_oldBitmap : nullptr; }
     const raster::Bitmap* NewBitmap() const { return m_busyBitmaps ? &m_newBitmap : nullptr; }
-    const raster::Bitmap32& PaintBuffer() const { return m_paintBuffer; }
     raster::Rect PictureRect() const { return m_pictureRect; }
     bool Painting() const { return m_painting; }
     // The worker pacing the transition, or null.
     const TAnimateThread* Worker() const { return m_worker.get(); }
-    // Counts the view assemblies of Paint (how often PaintBuffer was rebuilt).
+    // Counts the paints that assembled the view.
     std::uint64_t ViewAssemblies() const { return m_viewAssemblies; }
 
     // --- events --------------------------------------------------------------------------
@@ -229,22 +227,15 @@ private:
     bool shownRegionChange(const effects::BuiltinFrame& frame);
     raster::Rect pieceFrameArea(const raster::Bitmap& picture) const;
     void invalidateRegion(const raster::Region& region);
-    // What the view is assembled from besides the screen bitmap's pixels.
-    struct ViewLayout {
-        int width = 0, height = 0;
-        raster::Rect pictureRect;
-        raster::Size screenSize;
-        raster::ColorRef color = 0;
-        bool wholeOnly = false;  // a background or a stretched picture: assembled whole
-        bool transparent = false;
-        raster::ColorRef transparentColor = 0;
-        friend bool operator==(const ViewLayout&, const ViewLayout&) = default;
-    };
-    ViewLayout viewLayout() const;
-    void markViewChanged(const raster::Rect& r);
-    void assembleView(std::span<const platform::PixelRect> clips);
-    void Paint(const raster::Rect& area);
-    void markTransparentPixels(const raster::Rect& area);
+    raster::Rect pictureRectFor(raster::Size size) const;
+    void presentView(platform::PaintDevice& device, std::span<const platform::PixelRect> clips);
+    // Assembles `area` of the view (client coordinates) in dst, which holds exactly that area:
+    // colour, background and ScreenBitmap.
+    template <class View>
+    void Paint(View dst, const raster::Rect& area) const;
+    void markTransparentPixels(raster::Bitmap32& view) const;
+    // The view as it stands within `source`, stretched onto the whole of OldBitmap.
+    void snapshotView(const raster::Rect& source);
     void invalidateControl();
     void repaintMarked();
     void letWorkerGo();
@@ -318,12 +309,6 @@ private:
     raster::Bitmap m_screenBitmap;
     std::shared_ptr<TAnimateThread> m_worker;
     bool m_painting = false;
-    raster::Bitmap32 m_paintBuffer;
-    // The layout the buffer was last assembled with, and the view areas (in the control's
-    // coordinates) that frames changed since.
-    ViewLayout m_assembledLayout;
-    bool m_viewAssembled = false;
-    raster::Rect m_viewChanged;
     std::atomic<bool> m_stopping{false};
     bool m_destroying = false;
     // OldBitmap and NewBitmap exist only while m_busyBitmaps is set; their storage is freed

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/control_surface.h"
 #include "raster/canvas.h"
 #include "support/frame_checks.h"
 #include "transition/vantuscreen.h"
@@ -19,7 +20,8 @@ inline raster::Bitmap solidBitmap(int width, int height, raster::ColorRef color)
     return bitmap;
 }
 
-inline bool isSolid(const raster::Bitmap& bitmap, raster::ColorRef color) {
+template <int Bpp>
+bool isSolid(const raster::PixelBuffer<Bpp>& bitmap, raster::ColorRef color) {
     for (int y = 0; y < bitmap.height(); ++y) {
         for (int x = 0; x < bitmap.width(); ++x) {
             if (bitmap.pixelColor(x, y) != color) return false;
@@ -29,6 +31,21 @@ inline bool isSolid(const raster::Bitmap& bitmap, raster::ColorRef color) {
 }
 
 using frame_checks::samePixels;
+
+// "" when a and b hold the same colours, else where and how they first differ.
+template <int BppA, int BppB>
+std::string firstDifference(const raster::PixelBuffer<BppA>& a, const raster::PixelBuffer<BppB>& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixelColor(x, y) != b.pixelColor(x, y)) {
+                return std::to_string(x) + "," + std::to_string(y) + ": " +
+                       std::to_string(a.pixelColor(x, y)) + " vs " + std::to_string(b.pixelColor(x, y));
+            }
+        }
+    }
+    return "";
+}
 
 // A host that records what the control asks of it, and paints it into its buffer when asked. The test's own thread plays the
 // user-interface thread and services the hand-overs itself.
@@ -57,6 +74,37 @@ public:
 
 private:
     std::thread::id m_uiThread = std::this_thread::get_id();
+};
+
+// A host's screen as a 32-bit image: the view is written into it straight (kSurface) or handed
+// over a rectangle at a time (kDrawView), as a host without a writable surface receives it.
+class ScreenDevice : public platform::PaintDevice {
+public:
+    enum Mode { kSurface, kDrawView };
+    ScreenDevice(int width, int height, Mode mode) : screen(width, height, 0x0f0f0f), m_mode(mode) {}
+    platform::ViewSurface viewSurface() override {
+        if (m_mode != kSurface) return {};
+        return {reinterpret_cast<std::uint32_t*>(screen.row(0)), screen.width(), screen.height(),
+                screen.stride()};
+    }
+    void drawView(const platform::ViewPixels& view, const platform::PixelRect& clip,
+                  bool) override {
+        ++drawn;
+        for (int y = clip.top; y < clip.bottom; ++y) {
+            for (int x = clip.left; x < clip.right; ++x) {
+                const auto* row = reinterpret_cast<const std::uint8_t*>(view.pixels) +
+                                  (y - view.top) * view.stride;
+                const std::uint32_t word =
+                    reinterpret_cast<const std::uint32_t*>(row)[x - view.left];
+                *reinterpret_cast<std::uint32_t*>(screen.pixel(x, y)) = word;
+            }
+        }
+    }
+    raster::Bitmap32 screen;
+    int drawn = 0;
+
+private:
+    Mode m_mode;
 };
 
 }  // namespace transition::testing

@@ -3,13 +3,17 @@
 #include <functional>
 
 #include "control_fixture.h"
+#include "raster/view_capture.h"
 
 namespace transition {
 namespace {
 
 using raster::Rect;
 using testing::RecordingSurface;
+using testing::ScreenDevice;
 using testing::solidBitmap;
+
+constexpr ScreenDevice::Mode kBothWays[] = {ScreenDevice::kSurface, ScreenDevice::kDrawView};
 
 TEST(PaintingTest, FitRectKeepsProportionsCentred) {
     struct Case {
@@ -79,27 +83,29 @@ TEST(PaintingTest, InvalidationIsClippedToThePictureOrScaledWhenStretched) {
 }
 
 TEST(PaintingTest, ViewIsAssembledFromColourBackgroundAndFrame) {
-    Shown shown(20, 10, 4, 2);
-    shown.control.setColor(0x0000ff);
-    raster::Bitmap tile = solidBitmap(3, 3, 0xff0000);
-    shown.control.setBgPicture(tile);
-    shown.control.setBgMode(bmCentered);
-    shown.control.setCenter(true);
-    shown.control.PaintMessage(nullptr);
-    const raster::Bitmap32& view = shown.control.PaintBuffer();
-    ASSERT_EQ(view.size(), (raster::Size{20, 10}));
-    EXPECT_EQ(view.pixelColor(0, 0), 0x0000ffu);             // colour
-    EXPECT_EQ(view.pixelColor(8, 3), 0xff0000u);             // centred background (8..11, 3..6)
-    EXPECT_EQ(view.pixelColor(8, 4), 0x00ff00u);             // centred frame (8..12, 4..6)
-    EXPECT_EQ(view.pixelColor(12, 4), 0x0000ffu);
+    for (const ScreenDevice::Mode mode : kBothWays) {
+        Shown shown(20, 10, 4, 2);
+        shown.control.setColor(0x0000ff);
+        raster::Bitmap tile = solidBitmap(3, 3, 0xff0000);
+        shown.control.setBgPicture(tile);
+        shown.control.setBgMode(bmCentered);
+        shown.control.setCenter(true);
+        ScreenDevice device(20, 10, mode);
+        shown.control.PaintMessage(&device);
+        const raster::Bitmap32& view = device.screen;
+        EXPECT_EQ(view.pixelColor(0, 0), 0x0000ffu) << mode;  // colour
+        EXPECT_EQ(view.pixelColor(8, 3), 0xff0000u) << mode;  // centred background (8..11, 3..6)
+        EXPECT_EQ(view.pixelColor(8, 4), 0x00ff00u) << mode;  // centred frame (8..12, 4..6)
+        EXPECT_EQ(view.pixelColor(12, 4), 0x0000ffu) << mode;
 
-    // A background larger than the control is centred with negative offsets.
-    shown.control.setBgPicture(solidBitmap(30, 30, 0xff0000));
-    shown.control.clearPicture();
-    shown.control.Clear();
-    shown.control.PaintMessage(nullptr);
-    EXPECT_EQ(view.pixelColor(0, 0), 0xff0000u);
-    EXPECT_EQ(view.pixelColor(19, 9), 0xff0000u);
+        // A background larger than the control is centred with negative offsets.
+        shown.control.setBgPicture(solidBitmap(30, 30, 0xff0000));
+        shown.control.clearPicture();
+        shown.control.Clear();
+        shown.control.PaintMessage(&device);
+        EXPECT_EQ(view.pixelColor(0, 0), 0xff0000u) << mode;
+        EXPECT_EQ(view.pixelColor(19, 9), 0xff0000u) << mode;
+    }
 }
 
 TEST(PaintingTest, TiledAndStretchedBackgroundsFillTheView) {
@@ -123,15 +129,118 @@ TEST(PaintingTest, TiledAndStretchedBackgroundsFillTheView) {
         {bmStretched, 0, 4, 0xff0000}, {bmStretched, 6, 4, 0xffffff},
     };
     for (const Case& c : cases) {
-        RecordingSurface surface;
-        TVantuscreen control;
-        control.setSurface(&surface);
-        control.setBounds(0, 0, 7, 5);
-        control.setBgPicture(tile);
-        control.setBgMode(c.mode);
-        control.PaintMessage(nullptr);
-        EXPECT_EQ(control.PaintBuffer().pixelColor(c.x, c.y), c.color)
-            << "mode " << c.mode << " at " << c.x << "," << c.y;
+        for (const ScreenDevice::Mode way : kBothWays) {
+            RecordingSurface surface;
+            TVantuscreen control;
+            control.setSurface(&surface);
+            control.setBounds(0, 0, 7, 5);
+            control.setBgPicture(tile);
+            control.setBgMode(c.mode);
+            ScreenDevice device(7, 5, way);
+            control.PaintMessage(&device);
+            EXPECT_EQ(device.screen.pixelColor(c.x, c.y), c.color)
+                << "mode " << c.mode << " at " << c.x << "," << c.y << " way " << way;
+        }
+    }
+}
+
+// Controls showing a picture over a tiled background, in each way of placing the picture
+// and the background; the picture is a gradient, so that any misplaced pixel shows.
+struct Layout {
+    const char* name;
+    TBackgroundMode bgMode;
+    bool center, stretch, fine;
+};
+constexpr Layout kLayouts[] = {
+    {"plain", bmNone, false, false, false},       {"centred", bmNone, true, false, false},
+    {"tiled", bmTiled, true, false, false},       {"bg stretched", bmStretched, false, false, false},
+    {"bg centred", bmCentered, true, false, false}, {"stretched", bmTiled, false, true, false},
+    {"fine", bmStretched, false, true, true},     {"fine centred", bmCentered, true, true, true},
+};
+
+raster::Bitmap gradient(int width, int height, int seed) {
+    raster::Bitmap b(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            b.setPixelColor(x, y, raster::ColorRef((x * 7 + seed) & 0xff) |
+                                      raster::ColorRef((y * 5 + seed) & 0xff) << 8 |
+                                      raster::ColorRef((x + y + seed) & 0xff) << 16);
+        }
+    }
+    return b;
+}
+
+void applyLayout(TCustomVantuscreen& control, const Layout& l) {
+    control.setColor(0x204060);
+    control.setBgPicture(gradient(5, 3, 99));
+    control.setBgMode(l.bgMode);
+    control.setCenter(l.center);
+    control.setStretch(l.stretch);
+    control.setStretchFine(l.fine);
+}
+
+TEST(PaintingTest, AViewPaintedInPiecesEitherWayEqualsItPaintedWhole) {
+    // A picture larger than the control on one side, smaller on the other.
+    for (const Layout& l : kLayouts) {
+        Shown shown(37, 23, 41, 11);
+        applyLayout(shown.control, l);
+        ScreenDevice whole(37, 23, ScreenDevice::kSurface);
+        shown.control.PaintMessage(&whole);
+        const std::vector<Rect> pieces = {
+            {0, 0, 37, 5}, {0, 5, 10, 23}, {10, 5, 11, 23}, {11, 5, 37, 17}, {11, 17, 37, 23}};
+        for (const ScreenDevice::Mode way : kBothWays) {
+            ScreenDevice pieced(37, 23, way);
+            shown.control.PaintMessage(&pieced, pieces);
+            EXPECT_EQ(testing::firstDifference(pieced.screen, whole.screen), "") << l.name << " way "
+                                                                               << way;
+        }
+    }
+}
+
+TEST(PaintingTest, AHostWithoutASurfaceGetsALargeRectangleInStripsOfTheSamePixels) {
+    Shown shown(1300, 700, 1100, 650);
+    shown.control.setPicture(gradient(1100, 650, 3));
+    shown.control.Execute();
+    shown.control.setCenter(true);
+    ScreenDevice direct(1300, 700, ScreenDevice::kSurface);
+    ScreenDevice handed(1300, 700, ScreenDevice::kDrawView);
+    shown.control.PaintMessage(&direct);
+    shown.control.PaintMessage(&handed);
+    EXPECT_EQ(direct.drawn, 0);
+    EXPECT_GT(handed.drawn, 1);  // more than one strip
+    EXPECT_EQ(testing::firstDifference(handed.screen, direct.screen), "");
+    EXPECT_EQ(direct.screen.pixelColor(100, 25), gradient(1100, 650, 3).pixelColor(0, 0));
+}
+
+TEST(PaintingTest, SnapshotIsTheViewAsPaintedAtThePictureSize) {
+    // The bitmap a transition starts from holds, for each of its pixels, the view pixel under
+    // its centre where the new picture will lie; black where that is outside the control.
+    for (const Layout& l : kLayouts) {
+        for (const bool newIsLarger : {false, true}) {
+            Shown shown(37, 23, 20, 15);
+            shown.control.setPicture(gradient(20, 15, 1));
+            shown.control.Execute();  // a gradient on screen to take the snapshot from
+            applyLayout(shown.control, l);
+            ScreenDevice painted(37, 23, ScreenDevice::kSurface);
+            shown.control.PaintMessage(&painted);
+
+            const int w = newIsLarger ? 45 : 13, h = newIsLarger ? 9 : 17;
+            shown.control.setManual(true);
+            shown.control.setPicture(solidBitmap(w, h, 0xff0000));
+            shown.control.Execute();
+            ASSERT_NE(shown.control.OldBitmap(), nullptr);
+            const Rect picture = shown.control.PictureRect();
+            Rect source = picture;
+            if (l.stretch) {
+                source = l.fine ? TCustomVantuscreen::FitRect(picture, shown.control.ClientRect())
+                                : shown.control.ClientRect();
+            }
+            raster::Bitmap expected(w, h, 0x000000);
+            raster::stretchCopy(expected, expected.rect(), painted.screen, source);
+            EXPECT_EQ(testing::firstDifference(*shown.control.OldBitmap(), expected), "")
+                << l.name << (newIsLarger ? " to a larger picture" : " to a smaller picture");
+            shown.control.Stop();
+        }
     }
 }
 
@@ -189,7 +298,6 @@ TEST(PaintingTest, PropertyWritesAskForARepaintUnlessAPaintIsUnderWay) {
 TEST(PaintingTest, SnapshotOfAStretchedViewIsTakenAtThePictureSize) {
     Shown shown(40, 20, 4, 2);
     shown.control.setStretch(true);
-    shown.control.PaintMessage(nullptr);
     shown.control.setManual(true);
     shown.control.setPicture(solidBitmap(4, 2, 0xff0000));
     shown.control.Execute();
@@ -199,23 +307,34 @@ TEST(PaintingTest, SnapshotOfAStretchedViewIsTakenAtThePictureSize) {
 }
 
 TEST(PaintingTest, TransparentPaintMarksOnlyTheKeyColour) {
-    Shown shown(6, 6, 3, 3);
-    shown.control.setColor(0x000000);
-    shown.control.setTransparentColor(0x000000);
-    shown.control.setTransparentPaint(true);
-    shown.control.PaintMessage(nullptr);
-    const raster::Bitmap32& view = shown.control.PaintBuffer();
-    const auto word = [&](int x, int y) { return *reinterpret_cast<const std::uint32_t*>(view.pixel(x, y)); };
-    EXPECT_EQ(word(5, 5) >> 24, 0u);
-    EXPECT_EQ(word(1, 1) >> 24, 0xffu);
+    // The pixels left out are the host's to draw: the view goes through drawView even where a
+    // surface is offered.
+    for (const ScreenDevice::Mode way : kBothWays) {
+        Shown shown(6, 6, 3, 3);
+        shown.control.setColor(0x000000);
+        shown.control.setTransparentColor(0x000000);
+        shown.control.setTransparentPaint(true);
+        ScreenDevice device(6, 6, way);
+        shown.control.PaintMessage(&device);
+        EXPECT_EQ(device.drawn, 1) << way;
+        const auto word = [&](int x, int y) {
+            return *reinterpret_cast<const std::uint32_t*>(device.screen.pixel(x, y));
+        };
+        EXPECT_EQ(word(5, 5), 0x00000000u) << way;
+        EXPECT_EQ(word(1, 1), 0xff00ff00u) << way;
+    }
 }
 
 TEST(PaintingTest, PaintsOffTheUserInterfaceThreadAreIgnored) {
-    Shown shown(6, 6, 3, 3);
-    shown.control.setColor(0x123456);
-    std::thread other([&] { shown.control.PaintMessage(nullptr); });
-    other.join();
-    EXPECT_NE(shown.control.PaintBuffer().pixelColor(5, 5), 0x123456u);
+    for (const ScreenDevice::Mode way : kBothWays) {
+        Shown shown(6, 6, 3, 3);
+        shown.control.setColor(0x123456);
+        ScreenDevice device(6, 6, way);
+        std::thread other([&] { shown.control.PaintMessage(&device); });
+        other.join();
+        EXPECT_EQ(device.drawn, 0) << way;
+        EXPECT_TRUE(testing::isSolid(device.screen, 0x0f0f0f)) << way;
+    }
 }
 
 }  // namespace

@@ -50,5 +50,66 @@ TEST(QtHostTest, ThreadedTransitionEndsOnTheNewPictureInTheWidget) {
     widget.setControl(nullptr);
 }
 
+TEST(QtHostTest, TheViewReachesEveryKindOfPaintTargetAlike) {
+    // A 32-bit image is written straight, also where the widget lands off its corner; other
+    // formats get the view through the widget's painter. Each shows the centred picture on the
+    // colour, pixel for pixel, and leaves the target around the widget alone.
+    application();
+    platform::ControlWidget widget;
+    TVantuscreen control;
+    widget.setControl(&control);
+    widget.resize(40, 30);
+    control.setAutoSize(false);
+    control.setCenter(true);
+    control.setColor(0x302010);
+    raster::Bitmap picture(17, 9);
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 17; ++x) picture.setPixelColor(x, y, raster::ColorRef(x * 15 | y * 28 << 8 | 0x40 << 16));
+    }
+    control.setPicture(picture);
+    control.setThreaded(false);
+    control.setDelay(0);
+    control.setStep(100);
+    control.Execute();
+    const QRect placed(11, 10, 17, 9);  // the picture, centred
+    const auto expected = [&](int x, int y) -> QRgb {
+        const raster::ColorRef c =
+            placed.contains(x, y) ? picture.pixelColor(x - placed.left(), y - placed.top()) : 0x302010;
+        return qRgb(int(raster::redOf(c)), int(raster::greenOf(c)), int(raster::blueOf(c)));
+    };
+    struct Target {
+        QImage::Format format;
+        QPoint at;
+    };
+    const Target targets[] = {{QImage::Format_RGB32, {0, 0}},
+                              {QImage::Format_RGB32, {7, 5}},
+                              {QImage::Format_ARGB32_Premultiplied, {3, 2}},
+                              {QImage::Format_RGB888, {7, 5}},
+                              {QImage::Format_RGB16, {0, 0}}};
+    for (const Target& t : targets) {
+        QImage image(60, 40, t.format);
+        image.fill(QColor(0, 0, 255));
+        widget.render(&image, t.at);
+        int wrong = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QPoint in(x - t.at.x(), y - t.at.y());
+                const QRgb want = QRect(0, 0, 40, 30).contains(in) ? expected(in.x(), in.y())
+                                                                  : qRgb(0, 0, 255);
+                QRgb got = image.pixel(x, y);
+                if (t.format == QImage::Format_RGB16) {
+                    // Five or six bits a channel: compare what survives.
+                    got &= 0xf8fcf8u;
+                    if (got != (want & 0xf8fcf8u)) ++wrong;
+                } else if ((got & 0xffffffu) != (want & 0xffffffu)) {
+                    ++wrong;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "format " << int(t.format) << " at " << t.at.x() << "," << t.at.y();
+    }
+    widget.setControl(nullptr);
+}
+
 }  // namespace
 }  // namespace transition

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSocketNotifier>
 #include <QThread>
@@ -11,6 +12,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -197,9 +199,43 @@ void ControlWidget::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     m_painter = &painter;
+    m_viewSurface = surfaceUnder(painter);
     m_control->hostPaint(*this, clips);
+    m_viewSurface = {};
     m_painter = nullptr;
 }
+
+ViewSurface ControlWidget::surfaceUnder(const QPainter& painter) const {
+    // A painter on a widget paints into its window's backing store image (or, for render and
+    // grab, into the target's image or pixmap). Where that is a 32-bit image on which a widget
+    // pixel covers exactly `scale` device pixels, shifted by whole pixels, the control's
+    // device pixels are the image's own.
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return {};
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return {};
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied) {
+        return {};
+    }
+    const QTransform t = painter.deviceTransform();
+    const qreal s = scale();
+    if (t.type() > QTransform::TxScale || !qFuzzyCompare(t.m11(), s) || !qFuzzyCompare(t.m22(), s))
+        return {};
+    const qreal dx = std::round(t.dx()), dy = std::round(t.dy());
+    if (!qFuzzyCompare(dx + 1, t.dx() + 1) || !qFuzzyCompare(dy + 1, t.dy() + 1)) return {};
+    const int left = int(dx), top = int(dy);
+    if (left < 0 || top < 0 || left >= image->width() || top >= image->height()) return {};
+    // Written in place, as the painter itself writes it: no detaching copy of the surface.
+    auto* first = const_cast<uchar*>(image->constScanLine(top)) + std::ptrdiff_t(left) * 4;
+    return {reinterpret_cast<std::uint32_t*>(first),
+            std::min(image->width() - left, toDevice(width())),
+            std::min(image->height() - top, toDevice(height())), image->bytesPerLine()};
+}
+
+ViewSurface ControlWidget::viewSurface() { return m_viewSurface; }
 
 void ControlWidget::drawView(const ViewPixels& view, const PixelRect& clip, bool transparent) {
     if (!m_painter || !view.pixels) return;
@@ -208,7 +244,8 @@ void ControlWidget::drawView(const ViewPixels& view, const PixelRect& clip, bool
     // One view pixel to one device pixel: the painter's scale and the image's cancel out.
     const qreal s = scale();
     image.setDevicePixelRatio(s);
-    const QRect source(QPoint(clip.left, clip.top), QPoint(clip.right - 1, clip.bottom - 1));
+    const QRect source(QPoint(clip.left - view.left, clip.top - view.top),
+                       QPoint(clip.right - 1 - view.left, clip.bottom - 1 - view.top));
     const QRectF target(clip.left / s, clip.top / s, (clip.right - clip.left) / s,
                         (clip.bottom - clip.top) / s);
     if (transparent) {

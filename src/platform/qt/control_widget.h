@@ -13,6 +13,9 @@ class ControlWaker;
 // events on, marks the control's changed rectangles for repainting, and runs the control's
 // hand-overs on the user-interface thread when a worker asks for them.
 //
+// A paint writes the control's pixels straight into the window's backing store where it can;
+// otherwise the view comes a rectangle at a time and is drawn with the widget's painter.
+//
 // The control works in the screen's device pixels: at a desktop scale of 2 a widget of 640x480
 // hosts a control of 1280x960, whose every pixel reaches the screen as one pixel. The widget
 // converts sizes, positions, marked rectangles and mouse positions between the two.
@@ -56,7 +59,10 @@ protected:
 
 private:
     friend class ControlWaker;
+    ViewSurface viewSurface() override;
     void drawView(const ViewPixels& view, const PixelRect& clip, bool transparent) override;
+    // The pixels under `painter` that the control may write straight into, if any.
+    ViewSurface surfaceUnder(const QPainter& painter) const;
     void runHandOvers();
     // Device pixels per widget pixel.
     qreal scale() const { return devicePixelRatioF(); }
@@ -71,6 +77,7 @@ private:
     ControlWaker* m_waker = nullptr;
     QRegion m_marked;
     QPainter* m_painter = nullptr;
+    ViewSurface m_viewSurface;  // during a paint
 };
 
 }  // namespace platform

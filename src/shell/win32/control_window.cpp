@@ -236,10 +236,10 @@ void ControlWindow::drawView(const platform::ViewPixels& view, const platform::P
     // Pixels left out by transparency are drawn too: what lies under a full-window control is
     // its own background.
     if (!m_paintDc || !view.pixels) return;
-    const int left = std::max(clip.left, 0);
-    const int top = std::max(clip.top, 0);
-    const int right = std::min(clip.right, view.width);
-    const int bottom = std::min(clip.bottom, view.height);
+    const int left = std::max(clip.left, view.left);
+    const int top = std::max(clip.top, view.top);
+    const int right = std::min(clip.right, view.left + view.width);
+    const int bottom = std::min(clip.bottom, view.top + view.height);
     if (right <= left || bottom <= top) return;
     // The rows of the clip as a top-down DIB as wide as the stride: 0xAARRGGBB words are BGRA
     // bytes, GDI's own order.
@@ -250,9 +250,10 @@ void ControlWindow::drawView(const platform::ViewPixels& view, const platform::P
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    const auto* rows = reinterpret_cast<const std::uint8_t*>(view.pixels) + top * view.stride;
-    ::SetDIBitsToDevice(m_paintDc, left, top, DWORD(right - left), DWORD(bottom - top), left, 0, 0,
-                        UINT(bottom - top), rows, &info, DIB_RGB_COLORS);
+    const auto* rows = reinterpret_cast<const std::uint8_t*>(view.pixels) +
+                       std::ptrdiff_t(top - view.top) * view.stride;
+    ::SetDIBitsToDevice(m_paintDc, left, top, DWORD(right - left), DWORD(bottom - top),
+                        left - view.left, 0, 0, UINT(bottom - top), rows, &info, DIB_RGB_COLORS);
 }
 
 }  // namespace shell
