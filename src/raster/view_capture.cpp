@@ -41,7 +41,8 @@ void stretchCopy(Bitmap& dst, const Rect& to, const Bitmap32& src, const Rect& f
     const auto sampleX = [&](int x) {
         return from.left + (2 * (i64(x) - to.left) + 1) * sw / (2 * dw);
     };
-    std::vector<int> columns(std::size_t(visible.width()));
+    static thread_local std::vector<int> columns;  // kept: a snapshot may take it row by row
+    columns.resize(std::size_t(visible.width()));
     int first = visible.right, last = visible.left;  // the inside run [first, last)
     for (int x = visible.left; x < visible.right; ++x) {
         const i64 sx = sampleX(x);
