@@ -16,7 +16,7 @@ FrameRenderer::FrameRenderer(const raster::Bitmap& oldPicture, const raster::Bit
     m_control.setStyle(effects::TShowStyle(style));
 
     // Show the old view: the old picture on black at the new picture's size, as a finished
-    // transition leaves it.
+    // transition leaves it, and painted once.
     raster::Bitmap oldView(newPicture.width(), newPicture.height());
     raster::drawBitmap(oldView, {0, 0}, oldPicture);
     m_control.setManual(true);
@@ -24,6 +24,7 @@ FrameRenderer::FrameRenderer(const raster::Bitmap& oldPicture, const raster::Bit
     m_control.Execute();
     m_control.setProgress(100);
     m_control.Stop();
+    m_control.PaintMessage(nullptr);
 }
 
 void FrameRenderer::begin(int firstProgress, std::uint32_t seed) {

@@ -108,6 +108,7 @@ void TCustomVantuscreen::paintClips(platform::PaintDevice* device,
     if (m_painting) return;
     if (m_surface && !m_surface->isUiThread()) return;
     m_painting = true;
+    m_viewPainted = true;
     try {
         ++m_viewAssemblies;
         if (device) presentView(*device, clips);

@@ -63,8 +63,9 @@ void TCustomVantuscreen::Prepare() {
     raster::Rect source = pictureRect;
     if (m_stretch) source = m_stretchFine ? FitRect(pictureRect, ClientRect()) : ClientRect();
     m_oldBitmap.resizeDiscarding(m_picture.width(), m_picture.height());
-    raster::fillRect(m_oldBitmap, m_oldBitmap.rect(), 0);  // where the view has no pixels
-    snapshotView(source);
+    // A view never painted has no pixels yet: black, like what lies outside it.
+    raster::fillRect(m_oldBitmap, m_oldBitmap.rect(), 0);
+    if (m_viewPainted) snapshotView(source);
 
     m_screenBitmap.setFillColor(m_color);
     m_screenBitmap.resize(m_picture.width(), m_picture.height());

@@ -309,6 +309,7 @@ private:
     raster::Bitmap m_screenBitmap;
     std::shared_ptr<TAnimateThread> m_worker;
     bool m_painting = false;
+    bool m_viewPainted = false;  // a paint has run since the control was made
     std::atomic<bool> m_stopping{false};
     bool m_destroying = false;
     // OldBitmap and NewBitmap exist only while m_busyBitmaps is set; their storage is freed

@@ -295,6 +295,28 @@ TEST(PaintingTest, PropertyWritesAskForARepaintUnlessAPaintIsUnderWay) {
     }
 }
 
+TEST(PaintingTest, AViewNeverPaintedGivesABlackSnapshot) {
+    // The snapshot is the view as painted: before any paint it has no pixels, whatever the
+    // control's colour and picture.
+    TVantuscreen control;
+    control.setBounds(0, 0, 8, 6);
+    control.setColor(raster::rgb(0, 0, 255));
+    control.setManual(true);
+    control.setPicture(solidBitmap(8, 6, 0xff0000));
+    control.Execute();
+    ASSERT_NE(control.OldBitmap(), nullptr);
+    EXPECT_TRUE(testing::isSolid(*control.OldBitmap(), 0x000000));
+    control.setProgress(100);
+    control.Stop();
+
+    control.PaintMessage(nullptr);
+    control.setPicture(solidBitmap(8, 6, 0x00ff00));
+    control.Execute();
+    ASSERT_NE(control.OldBitmap(), nullptr);
+    EXPECT_TRUE(testing::isSolid(*control.OldBitmap(), 0xff0000));
+    control.Stop();
+}
+
 TEST(PaintingTest, SnapshotOfAStretchedViewIsTakenAtThePictureSize) {
     Shown shown(40, 20, 4, 2);
     shown.control.setStretch(true);
