@@ -231,13 +231,12 @@ void TCustomVantuscreen::Clear() {
 
 void TCustomVantuscreen::releaseTransitionBitmaps() {
     m_busyBitmaps = false;
-    // Between transitions their storage serves the next picture's decoding and composing (the
-    // pixel allocator keeps blocks freed lately for the next of their size); a frame still
-    // under way lower on the stack (a handler stopped the transition) goes on drawing with them.
-    if (m_framesComposing == 0) {
-        m_oldBitmap = raster::Bitmap();
-        m_newBitmap = raster::Bitmap();
-    }
+    // Between transitions the new bitmap's storage serves the next picture's decoding (the
+    // pixel allocator keeps blocks freed lately for the next of their size). The old bitmap's
+    // stays, so that the next transition starts on pages already resident rather than faulting
+    // in a fresh block on this thread. A frame still under way lower on the stack (a handler
+    // stopped the transition) goes on drawing with them.
+    if (m_framesComposing == 0) m_newBitmap = raster::Bitmap();
 }
 
 // --- properties ---------------------------------------------------------------------------
