@@ -207,8 +207,23 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     }
     // The frame's new-picture area is known only until the final step releases it.
     const bool changeKnown = !keepCustomFrame && shownRegionChange(frame);
-    if (oldViewByRegion) raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameChange);
-    if (!keepCustomFrame) effects::FinishBuiltinFrame(m_style, frame);
+    if (oldViewByRegion && changeKnown && frame.hasRegion && frame.Progress > 0 &&
+        frame.Progress < 100) {
+        // The screen holds the new picture where the last frame showed it and the old view
+        // elsewhere, so only the change is drawn: the new picture where this frame's region
+        // gained pixels, the old view where it lost them.
+        raster::Region::combine(m_frameChange, m_shownRegion, raster::RegionOp::Intersect,
+                                m_shownRegionXor);
+        raster::copyThroughRegion(screen, {0, 0}, picture, m_shownRegionXor);
+        raster::Region::combine(m_frameChange, m_shownRegion, raster::RegionOp::Difference,
+                                m_shownRegionXor);
+        raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_shownRegionXor);
+        frame.R().clear();
+        frame.hasRegion = false;
+    } else {
+        if (oldViewByRegion) raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameChange);
+        if (!keepCustomFrame) effects::FinishBuiltinFrame(m_style, frame);
+    }
     m_pieceAreaKnown = pieceStyle;
     if (pieceStyle) m_pieceArea = pieceFrameArea(picture);
     if (changeKnown) {
