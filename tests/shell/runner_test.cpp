@@ -211,10 +211,21 @@ TEST_F(RunnerTest, ScrambledPicturesLoadAndPlainOnesKeepThePrevious) {
     ASSERT_TRUE(shell::UnscrambleFile(writePicture("b-plain.png", kGreen), scrambled));
     SaverSetting.Pictures = {scrambled, plain};
     // A temporary folder of the test's own: other tests running beside it make theirs in the
-    // shared one.
+    // shared one. Set before the runner's threads start, put back after they have ended.
     QTemporaryDir privateTemp;
-    const QByteArray tempBefore = qgetenv("TMPDIR");
-    qputenv("TMPDIR", privateTemp.path().toLocal8Bit());
+    struct TempFolder {
+        explicit TempFolder(const QString& path) : before(qgetenv("TMPDIR")) {
+            qputenv("TMPDIR", path.toLocal8Bit());
+        }
+        ~TempFolder() {
+            if (before.isNull()) {
+                qunsetenv("TMPDIR");
+            } else {
+                qputenv("TMPDIR", before);
+            }
+        }
+        QByteArray before;
+    } tempFolder(privateTemp.path());
 
     auto runner = makeRunner();
     ASSERT_TRUE(step(*runner));
@@ -222,14 +233,10 @@ TEST_F(RunnerTest, ScrambledPicturesLoadAndPlainOnesKeepThePrevious) {
     // The plain picture does not decode once complemented: the previous one stays.
     ASSERT_TRUE(step(*runner));
     EXPECT_EQ(shownColor(*runner), kGreen);
+    runner.reset();
     // No plain copy was written anywhere.
     EXPECT_TRUE(QDir(privateTemp.path())
                     .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-    if (tempBefore.isNull()) {
-        qunsetenv("TMPDIR");
-    } else {
-        qputenv("TMPDIR", tempBefore);
-    }
 }
 
 TEST_F(RunnerTest, UnscrambleIsItsOwnInverse) {
