@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "music/qt/stream_title.h"
@@ -14,6 +15,10 @@ namespace {
 
 // How often a lost sound server is asked for, and how long one answer may take.
 constexpr int kRetryMs = 500;
+// How long a resumed track must play on before a failure is its own again, and how many times
+// an output that fails at once on a server just back is tried.
+constexpr qint64 kResumedMs = 1000;
+constexpr int kMostResumeTries = 10;
 constexpr int kAnswerMs = 300;
 
 }  // namespace
@@ -26,6 +31,12 @@ QtMediaPlayer::QtMediaPlayer()
     connect(m_player.get(), &QMediaPlayer::errorOccurred, this, &QtMediaPlayer::errorOccurred);
     m_retry.setInterval(kRetryMs);
     connect(&m_retry, &QTimer::timeout, this, &QtMediaPlayer::retryOutput);
+    connect(m_player.get(), &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+        if (m_resuming && position > m_resumedFrom + kResumedMs) {
+            m_resuming = false;
+            m_resumeTries = 0;
+        }
+    });
 }
 
 QtMediaPlayer::~QtMediaPlayer() {
@@ -38,6 +49,8 @@ void QtMediaPlayer::resetWait() {
     m_retry.stop();
     m_waiting = false;
     m_resumeAt = -1;
+    m_resuming = false;
+    m_resumeTries = 0;
 }
 
 void QtMediaPlayer::Close() {
@@ -110,13 +123,22 @@ void QtMediaPlayer::errorOccurred(QMediaPlayer::Error error) {
 
 void QtMediaPlayer::trackFailed() {
     if (m_waiting) return;
-    const bool wasPlaying = m_loaded && !m_failed;
-    const qint64 position = m_player->position();
+    // A track going on after the server came back counts as playing even before it has loaded
+    // again: a failure then must not leave it neither playing nor ended.
+    const bool resuming = m_resuming;
+    const bool wasPlaying = (m_loaded && !m_failed) || resuming;
+    const qint64 position = resuming ? m_resumedFrom : m_player->position();
+    const int tries = m_resumeTries;
     m_failed = true;
     m_player->stop();
     if (!wasPlaying) return;
-    // Without a server (ALSA, or no device at all) a failure is the track's.
-    if (!m_onServer || platform::SoundServerReachable(kAnswerMs)) {
+    // Without a server (ALSA, or no device at all) a failure is the track's, and so is one while
+    // the server answers, unless the track is just going on on a server back a moment ago,
+    // whose output may not be ready yet (a few more tries).
+    const bool outputLost = m_onServer && (!platform::SoundServerReachable(kAnswerMs) ||
+                                           (resuming && tries < kMostResumeTries));
+    if (!outputLost) {
+        resetWait();
         postNotify();
         return;
     }
@@ -124,15 +146,20 @@ void QtMediaPlayer::trackFailed() {
     ++m_generation;
     m_waiting = true;
     m_resumeAt = position;
+    m_resumeTries = tries;
     m_retry.start();
 }
 
 void QtMediaPlayer::retryOutput() {
     if (!m_waiting || !platform::SoundServerReachable(kAnswerMs)) return;
     const qint64 resumeAt = m_resumeAt;
+    const int tries = m_resumeTries;
     resetWait();
     m_loaded = false;
     m_failed = false;
+    m_resuming = true;
+    m_resumedFrom = std::max<qint64>(resumeAt, 0);
+    m_resumeTries = tries + 1;
     // A new pipeline state: the sink connects to the server afresh.
     m_player->setSource(QUrl());
     m_player->setSource(QUrl::fromLocalFile(QString::fromStdString(m_fileName)));

@@ -54,6 +54,11 @@ private:
     bool m_onServer = false;    // a sound server answered when the track was opened
     bool m_waiting = false;
     qint64 m_resumeAt = -1;     // where the track goes on once loaded again; -1: from its start
+    // The track is going on after the server came back, from m_resumedFrom, and has not yet
+    // played on for long: the output, new on a server just up, may still fail.
+    bool m_resuming = false;
+    qint64 m_resumedFrom = 0;
+    int m_resumeTries = 0;
 };
 
 }  // namespace music
