@@ -47,8 +47,8 @@ Rect TCustomVantuscreen::FitRect(const Rect& src, const Rect& bounds) {
     return Rect::fromSize(w, h).translated(bounds.left + (bw - w) / 2, bounds.top + (bh - h) / 2);
 }
 
-void TCustomVantuscreen::TileDraw(raster::Bitmap32& canvas, const Rect& r,
-                                  const raster::Bitmap& graphic) {
+template <class View>
+void TCustomVantuscreen::TileDraw(View canvas, const Rect& r, const raster::Bitmap& graphic) {
     if (graphic.isEmpty()) return;
     raster::tileDraw(canvas, r, graphic);
 }
@@ -193,9 +193,7 @@ void TCustomVantuscreen::Paint(View dst, const Rect& area) const {
     if (hasBackground) {
         const raster::Bitmap& graphic = m_bgPicture.bitmap();
         switch (m_bgMode) {
-            case bmTiled:
-                if (!graphic.isEmpty()) raster::tileDraw(dst, r.translated(ox, oy), graphic);
-                break;
+            case bmTiled: TileDraw(dst, r.translated(ox, oy), graphic); break;
             case bmStretched:
                 raster::stretchCopy(dst, r.translated(ox, oy), graphic, graphic.rect());
                 break;
@@ -240,7 +238,7 @@ void TCustomVantuscreen::snapshotView(const Rect& source) {
         const Rect area = source.intersected(client);
         if (!area.isEmpty()) {
             Paint(raster::View24(m_oldBitmap).part(area.translated(-source.left, -source.top)),
-                         area);
+                  area);
         }
         return;
     }

@@ -179,8 +179,9 @@ public:
 
     // --- painting helpers --------------------------------------------------------------------
     static raster::Rect FitRect(const raster::Rect& src, const raster::Rect& bounds);
-    static void TileDraw(raster::Bitmap32& canvas, const raster::Rect& r,
-                         const raster::Bitmap& graphic);
+    // Tiles `graphic` over r of a view (a Bitmap32, or a View24/View32 of pixels held elsewhere).
+    template <class View>
+    static void TileDraw(View canvas, const raster::Rect& r, const raster::Bitmap& graphic);
     void CalcPictureRect();
     void InvalidateFrame(raster::Rect r);
 
