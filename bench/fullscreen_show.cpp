@@ -8,7 +8,8 @@
 // plus present (the whole view repainted and flushed to the X server) and a memcpy of one
 // 32-bit frame, the measure the other figures are given against. Each size runs in a process of
 // its own, so peak memory is its own. A second argument gives the pictures that many megapixels
-// (3:2) instead of the screen's size, e.g. 24 for a camera's.
+// (3:2) instead of the screen's size, e.g. 24 for a camera's; a third, a screen width, runs only
+// that size (for a profiler).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,7 +206,11 @@ int runShow(int width, int height, int seconds, int megapixels) {
     };
     // A transition's first frame begins when the picture is handed over (its preparation is
     // frame work); every other frame with the event that brought its turn.
-    display.OnChange = [&](auto&) { app.startWork(); };
+    // Paints before it (the window's first, a picture shown between transitions) are no frame's.
+    display.OnChange = [&](auto&) {
+        app.startWork();
+        paint.currentFrameMs = 0;
+    };
     display.OnProgress = [&](auto&) {
         if (inTransition) {
             endFrame();
@@ -276,8 +281,11 @@ int runShow(int width, int height, int seconds, int megapixels) {
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int megapixels = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
+    const int onlyWidth = argc > 3 ? std::atoi(argv[3]) : 0;
     int failures = 0;
     for (const bench::FrameSize size : bench::kFrameSizes) {
+        if (onlyWidth > 0 && size.width != onlyWidth)
+            continue;
         const pid_t child = fork();
         if (child == 0)
             _exit(runShow(size.width, size.height, seconds, megapixels));
