@@ -110,7 +110,8 @@ void TCustomVantuscreen::NewFrame() {
 
 void TCustomVantuscreen::NewLibraryFrame() {
     raster::Bitmap& screen = m_screenBitmap;
-    raster::Bitmap& picture = m_newBitmap;
+    const raster::Bitmap& picture =
+        OnBeforeNewFrame || OnAfterNewFrame ? handlersNewPicture() : newPicture();
     // The procedures are promised the extent of both bitmaps, which have the picture's size.
     const raster::Rect rect = picture.rect();
     // The whole screen is drawn afresh: a built-in frame after this one knows nothing of it.
@@ -122,7 +123,7 @@ void TCustomVantuscreen::NewLibraryFrame() {
         raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
         const EventGuard guard(*this);
         if (OnBeforeNewFrame) {
-            OnBeforeNewFrame(*this, picture, screen);
+            OnBeforeNewFrame(*this, handlersNewPicture(), screen);
             if (guard.broken()) return;
         }
         if (m_progress == 100) {
@@ -132,12 +133,14 @@ void TCustomVantuscreen::NewLibraryFrame() {
         }
     }
     InvalidateFrame(rect);
-    if (OnAfterNewFrame) OnAfterNewFrame(*this, picture, screen);
+    if (OnAfterNewFrame) OnAfterNewFrame(*this, handlersNewPicture(), screen);
 }
 
 void TCustomVantuscreen::NewBuiltinFrame() {
     raster::Bitmap& screen = m_screenBitmap;
-    raster::Bitmap& picture = m_newBitmap;
+    const bool handlers =
+        OnBeforeNewFrame || OnAfterNewFrame || (m_style == 0 && OnCustomDraw);
+    const raster::Bitmap& picture = handlers ? handlersNewPicture() : newPicture();
     // The old view is copied unless nothing would show it: no handler sees the frame before
     // the style draws, and the style covers it all with the new picture. Without a handler a
     // style that can copies it itself, only where it does not draw.
@@ -170,7 +173,7 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     // that stopped the transition lets the frame complete, which then stays on show.
     const EventGuard guard(*this);
     if (OnBeforeNewFrame) {
-        OnBeforeNewFrame(*this, picture, screen);
+        OnBeforeNewFrame(*this, handlersNewPicture(), screen);
         if (guard.broken()) return;
     }
     // Numbers past the last style draw the old view and nothing else; what the next frame
@@ -185,7 +188,7 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     bool keepCustomFrame = false;
     if (m_style == 0) {
         if (OnCustomDraw) {
-            OnCustomDraw(*this, picture, screen);
+            OnCustomDraw(*this, handlersNewPicture(), screen);
             if (guard.broken()) return;
             // The handler's frame stands as drawn until the last one.
             keepCustomFrame = m_progress > 0 && m_progress < 100;
@@ -233,7 +236,7 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     }
     if (!restored.isEmpty()) InvalidateFrame(restored);
     if (OnAfterNewFrame) {
-        OnAfterNewFrame(*this, picture, screen);
+        OnAfterNewFrame(*this, handlersNewPicture(), screen);
         if (guard.broken()) return;
     }
     if (!m_painting) repaintMarked();

@@ -17,6 +17,8 @@ public:
     int width() const { return m_bitmap ? m_bitmap->width() : 0; }
     int height() const { return m_bitmap ? m_bitmap->height() : 0; }
     const raster::Bitmap& bitmap() const { return m_bitmap ? *m_bitmap : empty(); }
+    // The pixels themselves, for a holder that must keep them even if the picture changes.
+    std::shared_ptr<const raster::Bitmap> sharedBitmap() const { return m_bitmap; }
 
     void assign(const raster::Bitmap& bitmap) {
         m_bitmap = std::make_shared<const raster::Bitmap>(bitmap);

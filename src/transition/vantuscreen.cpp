@@ -71,12 +71,13 @@ void TCustomVantuscreen::Prepare() {
     m_screenBitmap.resize(m_picture.width(), m_picture.height());
     CalcPictureRect();
 
-    m_newBitmap.resizeDiscarding(m_screenBitmap.width(), m_screenBitmap.height());
-    raster::drawBitmap(m_newBitmap, {0, 0}, m_picture.bitmap());
+    // The screen bitmap has the picture's size, so the picture itself is the new bitmap.
+    m_newShared = m_picture.sharedBitmap();
+    m_newOwn = raster::Bitmap();
+    m_newIsOwn = false;
     // A huge picture shown before does not keep its working storage for the rest of the run.
     m_screenBitmap.releaseSpare();
     m_oldBitmap.releaseSpare();
-    m_newBitmap.releaseSpare();
     m_busyBitmaps = true;
     // The first frame is presented whole: what the screen shows before it is not known here.
     m_shownRegionKnown = false;
@@ -231,12 +232,29 @@ void TCustomVantuscreen::Clear() {
 
 void TCustomVantuscreen::releaseTransitionBitmaps() {
     m_busyBitmaps = false;
-    // Between transitions the new bitmap's storage serves the next picture's decoding (the
-    // pixel allocator keeps blocks freed lately for the next of their size). The old bitmap's
-    // stays, so that the next transition starts on pages already resident rather than faulting
-    // in a fresh block on this thread. A frame still under way lower on the stack (a handler
-    // stopped the transition) goes on drawing with them.
-    if (m_framesComposing == 0) m_newBitmap = raster::Bitmap();
+    // The new picture is let go (a handlers' copy's storage then serves the next picture's
+    // decoding). The old bitmap's storage stays, so that the next transition starts on pages
+    // already resident rather than faulting in a fresh block on this thread. A frame still
+    // under way lower on the stack (a handler stopped the transition) goes on drawing with them.
+    if (m_framesComposing == 0) {
+        m_newShared.reset();
+        m_newOwn = raster::Bitmap();
+        m_newIsOwn = false;
+    }
+}
+
+const raster::Bitmap& TCustomVantuscreen::newPicture() const {
+    static const raster::Bitmap none;
+    if (m_newIsOwn) return m_newOwn;
+    return m_newShared ? *m_newShared : none;
+}
+
+raster::Bitmap& TCustomVantuscreen::handlersNewPicture() {
+    if (!m_newIsOwn) {
+        m_newOwn = newPicture();
+        m_newIsOwn = true;
+    }
+    return m_newOwn;
 }
 
 // --- properties ---------------------------------------------------------------------------

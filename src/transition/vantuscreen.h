@@ -152,7 +152,7 @@ public:
     const raster::Bitmap& ScreenBitmap() const { return m_screenBitmap; }
     // The per-transition bitmaps, null while no transition is under way.
     const raster::Bitmap* OldBitmap() const { return m_busyBitmaps ? &m_oldBitmap : nullptr; }
-    const raster::Bitmap* NewBitmap() const { return m_busyBitmaps ? &m_newBitmap : nullptr; }
+    const raster::Bitmap* NewBitmap() const { return m_busyBitmaps ? &newPicture() : nullptr; }
     raster::Rect PictureRect() const { return m_pictureRect; }
     bool Painting() const { return m_painting; }
     // The worker pacing the transition, or null.
@@ -226,6 +226,10 @@ private:
     void NewBuiltinFrame();
     void NewLibraryFrame();
     bool shownRegionChange(const effects::BuiltinFrame& frame);
+    // The transition's new picture; the copy of it that a frame handler may draw on, made
+    // at the first frame that has one.
+    const raster::Bitmap& newPicture() const;
+    raster::Bitmap& handlersNewPicture();
     raster::Rect pieceFrameArea(const raster::Bitmap& picture) const;
     void invalidateRegion(const raster::Region& region);
     raster::Rect pictureRectFor(raster::Size size) const;
@@ -313,11 +317,13 @@ private:
     bool m_viewPainted = false;  // a paint has run since the control was made
     std::atomic<bool> m_stopping{false};
     bool m_destroying = false;
-    // OldBitmap and NewBitmap exist only while m_busyBitmaps is set; their storage is freed
-    // between transitions, and taken again from the pixel allocator's spare blocks (no fresh
-    // pages) at the next start.
+    // OldBitmap and NewBitmap exist only while m_busyBitmaps is set. NewBitmap is the
+    // picture's own pixels, shared, until a frame handler (which may draw on it) asks for a
+    // copy of its own.
     raster::Bitmap m_oldBitmap;
-    raster::Bitmap m_newBitmap;
+    std::shared_ptr<const raster::Bitmap> m_newShared;
+    raster::Bitmap m_newOwn;
+    bool m_newIsOwn = false;
     bool m_busyBitmaps = false;
     // Frames being composed on the stack (a handler may end the transition inside one).
     int m_framesComposing = 0;

@@ -194,6 +194,29 @@ TEST(VantuscreenTest, ExecuteInManualModePreparesOnly) {
     EXPECT_EQ(rig.completions, 0);
 }
 
+TEST(VantuscreenTest, AHandlerDrawsOnACopyOfTheNewPictureThatLastsOneTransition) {
+    // NewBitmap is the picture's own pixels until a handler, which may draw on it, is given it.
+    constexpr raster::ColorRef kDrawn = 0xff0000;  // blue
+    for (const int style : {2, 130}) {
+        Rig rig(false);
+        rig.control.setStyle(style);
+        rig.control.setPicture(solidBitmap(8, 6, kNew));
+        rig.control.OnBeforeNewFrame = [&](auto&, raster::Bitmap& picture, auto&) {
+            raster::fillRect(picture, picture.rect(), kDrawn);
+        };
+        rig.runToEnd();
+        EXPECT_TRUE(isSolid(rig.control.ScreenBitmap(), kDrawn)) << "style " << style;
+        EXPECT_TRUE(isSolid(rig.control.Picture().bitmap(), kNew)) << "style " << style;
+
+        rig.control.OnBeforeNewFrame = nullptr;
+        rig.control.setPicture(solidBitmap(8, 6, kOld));
+        rig.runToEnd();
+        rig.control.setPicture(solidBitmap(8, 6, kNew));
+        rig.runToEnd();
+        EXPECT_TRUE(isSolid(rig.control.ScreenBitmap(), kNew)) << "style " << style;
+    }
+}
+
 TEST(VantuscreenTest, DestroyingDuringAThreadedRunStopsTheWorkerWithoutCompletion) {
     int completions = 0;
     int frames = 0;
