@@ -298,6 +298,13 @@ Region Region::subtracted(const Region& o) const {
     return r;
 }
 
+bool Region::holdsAll(const Region& rect, const Region& other) {
+    if (rect.m_rects.size() != 1 || other.m_rects.empty()) return false;
+    const Rect& r = rect.m_rects.front();
+    const Rect b = other.bounds();
+    return r.left <= b.left && r.top <= b.top && r.right >= b.right && r.bottom >= b.bottom;
+}
+
 void Region::combine(const Region& a, const Region& b, RegionOp op, Region& out) {
     // The result goes to out's spare buffer first, since out may be a or b; the two buffers
     // then trade places, so both keep their capacity for the next operation.
@@ -307,7 +314,15 @@ void Region::combine(const Region& a, const Region& b, RegionOp op, Region& out)
             walkBands<UnionOp>(a.m_rects, b.m_rects, dst);
             break;
         case RegionOp::Intersect:
-            walkBands<IntersectOp>(a.m_rects, b.m_rects, dst);
+            // Clipping to a rectangle that holds the whole region (the picture's, as a rule)
+            // is a copy.
+            if (holdsAll(a, b)) {
+                dst.assign(b.m_rects.begin(), b.m_rects.end());
+            } else if (holdsAll(b, a)) {
+                dst.assign(a.m_rects.begin(), a.m_rects.end());
+            } else {
+                walkBands<IntersectOp>(a.m_rects, b.m_rects, dst);
+            }
             break;
         case RegionOp::Xor:
             walkBands<XorOp>(a.m_rects, b.m_rects, dst);

@@ -57,6 +57,8 @@ public:
 
 private:
     friend class RegionBuilder;
+    // True when `rect` is one rectangle holding every pixel of `other`.
+    static bool holdsAll(const Region& rect, const Region& other);
     std::vector<Rect> m_rects;
     std::vector<Rect> m_scratch;
 };

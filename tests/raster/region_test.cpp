@@ -119,6 +119,17 @@ TEST_F(RegionModelTest, CombinedRegionsMatchThePixelModel) {
             Region::combine(a, other, op.op, other);
             ASSERT_EQ(other, out) << op.name;
         }
+        // A rectangle holding all of a region (a picture's, clipping a style's region), either
+        // way round and exactly or with room to spare, leaves the region as it is.
+        if (!b.isEmpty()) {
+            const Rect tight = b.bounds();
+            const int room = round % 2;
+            const Region around(Rect{tight.left - room, tight.top, tight.right, tight.bottom + room});
+            Region::combine(around, b, RegionOp::Intersect, out);
+            expectMatches(out, mb, "rectangle around it, intersect");
+            Region::combine(b, around, RegionOp::Intersect, out);
+            expectMatches(out, mb, "intersect rectangle around it");
+        }
         if (HasFatalFailure())
             return;
     }
