@@ -7,6 +7,7 @@
 #endif
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -62,10 +63,13 @@ SpareBlocks& spares() {
     return *blocks;
 }
 
+std::atomic<std::size_t> bytesInUse{0};
+
 }  // namespace
 
 void* allocateLargePixels(std::size_t bytes) {
     const std::size_t rounded = roundedSize(bytes);
+    bytesInUse += rounded;
     {
         SpareBlocks& spare = spares();
         std::lock_guard<std::mutex> guard(spare.lock);
@@ -79,10 +83,16 @@ void* allocateLargePixels(std::size_t bytes) {
     }
     // Another size: the pictures have changed, and what was kept for the old size goes.
     releaseSparePixels();
-    return systemAllocate(bytes, rounded);
+    try {
+        return systemAllocate(bytes, rounded);
+    } catch (...) {
+        bytesInUse -= rounded;
+        throw;
+    }
 }
 
 void freeLargePixels(void* block, std::size_t bytes) {
+    bytesInUse -= roundedSize(bytes);
     void* oldest = nullptr;
     {
         SpareBlocks& spare = spares();
@@ -117,5 +127,7 @@ std::size_t sparePixelBytes() {
     for (const SpareBlocks::Block& block : spare.blocks) bytes += block.rounded;
     return bytes;
 }
+
+std::size_t largePixelBytesInUse() { return bytesInUse; }
 
 }  // namespace raster

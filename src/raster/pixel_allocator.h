@@ -17,6 +17,8 @@ void freeLargePixels(void* block, std::size_t bytes);
 void releaseSparePixels();
 // Bytes of the blocks kept for reuse (for tests and measurements).
 std::size_t sparePixelBytes();
+// Bytes of the blocks handed out and not yet given back (for tests and measurements).
+std::size_t largePixelBytesInUse();
 
 // Storage of pixel buffers. Large buffers are aligned to 2 MiB and offered to the kernel as
 // huge pages: a fresh picture-sized buffer otherwise costs one page fault per 4 KiB, which for

@@ -232,11 +232,13 @@ void TCustomVantuscreen::Clear() {
 
 void TCustomVantuscreen::releaseTransitionBitmaps() {
     m_busyBitmaps = false;
-    // The new picture is let go (a handlers' copy's storage then serves the next picture's
-    // decoding). The old bitmap's storage stays, so that the next transition starts on pages
-    // already resident rather than faulting in a fresh block on this thread. A frame still
-    // under way lower on the stack (a handler stopped the transition) goes on drawing with them.
+    // Both go: the next picture is decoded into the old bitmap's storage (the pixel allocator
+    // keeps blocks freed lately for the next of their size), and the next transition's old
+    // bitmap takes the storage of the picture it replaces, so no transition starts on fresh
+    // pages and no more than three screen-sized bitmaps are held at once. A frame still under
+    // way lower on the stack (a handler stopped the transition) goes on drawing with them.
     if (m_framesComposing == 0) {
+        m_oldBitmap = raster::Bitmap();
         m_newShared.reset();
         m_newOwn = raster::Bitmap();
         m_newIsOwn = false;

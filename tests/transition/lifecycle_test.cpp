@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "control_fixture.h"
+#include "raster/pixel_allocator.h"
 
 namespace transition {
 namespace {
@@ -214,6 +216,34 @@ TEST(VantuscreenTest, AHandlerDrawsOnACopyOfTheNewPictureThatLastsOneTransition)
         rig.control.setPicture(solidBitmap(8, 6, kNew));
         rig.runToEnd();
         EXPECT_TRUE(isSolid(rig.control.ScreenBitmap(), kNew)) << "style " << style;
+    }
+}
+
+TEST(VantuscreenTest, ATransitionHoldsThreePictureSizedBitmapsAndTheShowTwo) {
+    // While a transition runs: the view, the old view and the picture (which is the new
+    // bitmap). Between transitions: the view and the picture.
+    constexpr int kWidth = 1024, kHeight = 768;  // past the size kept in picture-sized blocks
+    std::size_t block = 0;
+    {
+        const std::size_t before = raster::largePixelBytesInUse();
+        const raster::Bitmap probe(kWidth, kHeight);
+        block = raster::largePixelBytesInUse() - before;
+    }
+    ASSERT_GT(block, 0u);
+    for (const int style : {2, 64, 130}) {
+        Rig rig(false);
+        rig.control.setStyle(style);
+        const std::size_t base = raster::largePixelBytesInUse();
+        std::size_t most = 0;
+        rig.control.OnProgress = [&](TCustomVantuscreen&) {
+            most = std::max(most, raster::largePixelBytesInUse() - base);
+        };
+        for (const raster::ColorRef color : {kOld, kNew, kOld}) {
+            rig.control.setPicture(solidBitmap(kWidth, kHeight, color));
+            rig.runToEnd();
+            EXPECT_EQ(raster::largePixelBytesInUse() - base, 2 * block) << "style " << style;
+        }
+        EXPECT_EQ(most, 3 * block) << "style " << style;
     }
 }
 

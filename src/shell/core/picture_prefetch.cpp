@@ -75,9 +75,9 @@ void serve(const std::shared_ptr<Queue>& queue) {
         runLoad(*job);
         job.reset();
         giveBackFreedMemory();
-        // The picture took its storage from the blocks the last transition freed; the rest
-        // would stay resident for the whole interval, and the next transition takes the
-        // outgoing picture's block and at most one fresh one.
+        // The picture took its storage from the block the last transition freed; the rest
+        // would stay resident for the whole interval, and the next transition's old bitmap
+        // takes the outgoing picture's block.
         raster::releaseSparePixels();
     }
 }
