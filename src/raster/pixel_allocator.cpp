@@ -65,24 +65,50 @@ SpareBlocks& spares() {
 
 std::atomic<std::size_t> bytesInUse{0};
 
+using StaleBlocks = std::array<void*, 2>;
+
+// Takes out the kept blocks of another size than `rounded` (kept for pictures no longer
+// shown) for the caller to give back once the lock is released.
+StaleBlocks takeOtherSizes(SpareBlocks& spare, std::size_t rounded) {
+    StaleBlocks stale{};
+    for (std::size_t i = 0; i < spare.blocks.size(); ++i) {
+        SpareBlocks::Block& block = spare.blocks[i];
+        if (block.pointer && block.rounded != rounded) {
+            stale[i] = block.pointer;
+            block = {};
+        }
+    }
+    return stale;
+}
+
+void giveBack(const StaleBlocks& blocks) {
+    for (void* block : blocks)
+        if (block) systemFree(block);
+}
+
 }  // namespace
 
+// Kept blocks are all of one size, the last one asked for or given back: after a picture of
+// another size, even one of a size at hand, they are not kept for the rest of the run.
 void* allocateLargePixels(std::size_t bytes) {
     const std::size_t rounded = roundedSize(bytes);
     bytesInUse += rounded;
+    void* reused = nullptr;
+    StaleBlocks stale;
     {
         SpareBlocks& spare = spares();
         std::lock_guard<std::mutex> guard(spare.lock);
+        stale = takeOtherSizes(spare, rounded);
         for (SpareBlocks::Block& block : spare.blocks) {
-            if (block.pointer && block.rounded == rounded) {
-                void* p = block.pointer;
+            if (block.pointer) {
+                reused = block.pointer;
                 block = {};
-                return p;
+                break;
             }
         }
     }
-    // Another size: the pictures have changed, and what was kept for the old size goes.
-    releaseSparePixels();
+    giveBack(stale);
+    if (reused) return reused;
     try {
         return systemAllocate(bytes, rounded);
     } catch (...) {
@@ -92,19 +118,23 @@ void* allocateLargePixels(std::size_t bytes) {
 }
 
 void freeLargePixels(void* block, std::size_t bytes) {
-    bytesInUse -= roundedSize(bytes);
+    const std::size_t rounded = roundedSize(bytes);
+    bytesInUse -= rounded;
+    StaleBlocks stale;
     void* oldest = nullptr;
     {
         SpareBlocks& spare = spares();
         std::lock_guard<std::mutex> guard(spare.lock);
+        stale = takeOtherSizes(spare, rounded);
         // The newest goes first; the oldest makes room unless a place is free.
         std::size_t last = 0;
         while (last + 1 < spare.blocks.size() && spare.blocks[last].pointer) ++last;
         oldest = spare.blocks[last].pointer;
         for (std::size_t i = last; i > 0; --i)
             spare.blocks[i] = spare.blocks[i - 1];
-        spare.blocks.front() = {block, roundedSize(bytes)};
+        spare.blocks.front() = {block, rounded};
     }
+    giveBack(stale);
     if (oldest) systemFree(oldest);
 }
 

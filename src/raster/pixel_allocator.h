@@ -9,9 +9,8 @@ namespace raster {
 // block of the same rounded size freed lately is taken again, its pages already resident.
 void* allocateLargePixels(std::size_t bytes);
 // Gives back a block of allocateLargePixels(bytes). The last two freed are kept for reuse (a
-// slideshow frees and takes blocks of one size with every picture and transition) until a
-// block of another size is asked for, so after a picture of another size they go back to the
-// system at the next allocation.
+// slideshow frees and takes blocks of one size with every picture and transition), all of
+// one size: a block of another size asked for or given back sends them back to the system.
 void freeLargePixels(void* block, std::size_t bytes);
 // Gives the blocks kept for reuse back to the system now (to measure what is in use).
 void releaseSparePixels();

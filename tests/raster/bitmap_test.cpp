@@ -124,6 +124,16 @@ TYPED_TEST(BitmapTest, LargeStorageFreedLatelyIsTakenAgainByTheSameSize) {
     EXPECT_EQ(sparePixelBytes(), two);  // small storage comes from the heap
     TypeParam larger(3840, 2160);
     EXPECT_EQ(sparePixelBytes(), 0u);  // another size: the kept ones go
+
+    // Kept blocks are of one size: one of another size given back sends them back too (after
+    // a large picture, a slideshow of small ones would otherwise keep the large block for ever).
+    { TypeParam hd(1920, 1080); }
+    const std::size_t hdBlock = sparePixelBytes();
+    larger = TypeParam();
+    const std::size_t largeBlock = sparePixelBytes();
+    EXPECT_GT(largeBlock, hdBlock);
+    { TypeParam hd(1920, 1080); }
+    EXPECT_EQ(sparePixelBytes(), hdBlock);
 }
 
 TYPED_TEST(BitmapTest, PixelsOutsideReadInvalidAndIgnoreWrites) {
