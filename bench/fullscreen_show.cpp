@@ -1,6 +1,7 @@
 // The full-screen saver as it runs: the real window, runner and control on a real X server
-// (Xvfb) at 1920x1080 and 3840x2160, every style, a 2-second interval, for a while (60 s per
-// size unless a number of seconds is given). Prints per size: transitions, frames composed and
+// (Xvfb) at 1920x1080 and 3840x2160, the styles in a fixed order that visits every family early
+// (so that runs and builds do the same work), a 2-second interval, for a while (60 s per size
+// unless a number of seconds is given). Prints per size: transitions, frames composed and
 // presented per second against the pacing asked for, the process's CPU time per frame, the
 // longest frame (composition plus its paint) against Delay, the longest gap between frames,
 // the longest single event the event loop delivered (what a key press waits for at most,
@@ -180,8 +181,14 @@ int runShow(int width, int height, int seconds, int megapixels) {
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         s.Pictures.push_back(file);
     }
-    for (int style = 1; style <= 150; ++style)
-        s.UseEffects.set(std::size_t(style));
+    // One style enabled at a time: 1, 14, 27, ... (a stride prime to 150 reaches every style).
+    int nextStyle = 1;
+    const auto enableNextStyle = [&] {
+        s.UseEffects.reset();
+        s.UseEffects.set(std::size_t(nextStyle));
+        nextStyle = (nextStyle + 13 - 1) % 150 + 1;
+    };
+    enableNextStyle();
     s.ImageInterval = 2;
     s.EffectSpeed2 = 3;  // step 4, delay 30 ms
     s.KeyboardPress = true;
@@ -233,6 +240,7 @@ int runShow(int width, int height, int seconds, int megapixels) {
         transitionMs += double(transitionClock.nsecsElapsed()) / 1e6;
         inTransition = false;
         chained(sender);
+        enableNextStyle();
     };
 
     const double cpuStart = cpuSeconds();
