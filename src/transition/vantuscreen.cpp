@@ -73,8 +73,7 @@ void TCustomVantuscreen::Prepare() {
 
     // The screen bitmap has the picture's size, so the picture itself is the new bitmap.
     m_newShared = m_picture.sharedBitmap();
-    m_newOwn = raster::Bitmap();
-    m_newIsOwn = false;
+    m_newOwn.reset();
     // A huge picture shown before does not keep its working storage for the rest of the run.
     m_screenBitmap.releaseSpare();
     m_oldBitmap.releaseSpare();
@@ -240,23 +239,21 @@ void TCustomVantuscreen::releaseTransitionBitmaps() {
     if (m_framesComposing == 0) {
         m_oldBitmap = raster::Bitmap();
         m_newShared.reset();
-        m_newOwn = raster::Bitmap();
-        m_newIsOwn = false;
+        m_newOwn.reset();
     }
 }
 
 const raster::Bitmap& TCustomVantuscreen::newPicture() const {
     static const raster::Bitmap none;
-    if (m_newIsOwn) return m_newOwn;
     return m_newShared ? *m_newShared : none;
 }
 
 raster::Bitmap& TCustomVantuscreen::handlersNewPicture() {
-    if (!m_newIsOwn) {
-        m_newOwn = newPicture();
-        m_newIsOwn = true;
+    if (!m_newOwn) {
+        m_newOwn = std::make_shared<raster::Bitmap>(newPicture());
+        m_newShared = m_newOwn;
     }
-    return m_newOwn;
+    return *m_newOwn;
 }
 
 // --- properties ---------------------------------------------------------------------------

@@ -319,11 +319,10 @@ private:
     bool m_destroying = false;
     // OldBitmap and NewBitmap exist only while m_busyBitmaps is set. NewBitmap is the
     // picture's own pixels, shared, until a frame handler (which may draw on it) asks for a
-    // copy of its own.
+    // copy of its own, which then takes their place.
     raster::Bitmap m_oldBitmap;
     std::shared_ptr<const raster::Bitmap> m_newShared;
-    raster::Bitmap m_newOwn;
-    bool m_newIsOwn = false;
+    std::shared_ptr<raster::Bitmap> m_newOwn;
     bool m_busyBitmaps = false;
     // Frames being composed on the stack (a handler may end the transition inside one).
     int m_framesComposing = 0;
