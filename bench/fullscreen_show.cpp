@@ -2,11 +2,12 @@
 // (Xvfb) at 1920x1080 and 3840x2160, the styles in a fixed order that visits every family early
 // (so that runs and builds do the same work), a 2-second interval, for a while (60 s per size
 // unless a number of seconds is given). Prints per size: transitions, frames composed and
-// presented per second against the pacing asked for, the process's CPU time per frame, the
+// presented per second against the pacing asked for, the process's CPU time per frame after
+// the first transition (and its share in the kernel, page faults and context switches), the
 // longest frame (composition plus its paint) against Delay, the longest gap between frames,
 // the longest single event the event loop delivered (what a key press waits for at most,
-// picture composition included), and the peak memory; then, on the same screen, a full-frame paint
-// plus present (the whole view repainted and flushed to the X server) and a memcpy of one
+// picture composition included), and the peak memory; then, on the same screen, a full-frame
+// paint plus present (the whole view repainted and flushed to the X server) and a memcpy of one
 // 32-bit frame, the measure the other figures are given against. Each size runs in a process of
 // its own, so peak memory is its own. A second argument gives the pictures that many megapixels
 // (3:2) instead of the screen's size, e.g. 24 for a camera's; a third, a screen width, runs only
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "bench_pictures.h"
@@ -55,12 +57,25 @@ raster::Bitmap scenePicture(int width, int height, unsigned seed) {
     return grain;
 }
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+double toSeconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+// The process's use of the machine so far: CPU time in user code and in the kernel, page faults
+// and context switches (each a wake-up of one of its threads).
+struct ProcessUse {
+    double userSeconds = 0, systemSeconds = 0;
+    long pageFaults = 0, contextSwitches = 0;
+    static ProcessUse now() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return {toSeconds(usage.ru_utime), toSeconds(usage.ru_stime), usage.ru_minflt + usage.ru_majflt,
+                usage.ru_nvcsw + usage.ru_nivcsw};
+    }
+    ProcessUse operator-(const ProcessUse& o) const {
+        return {userSeconds - o.userSeconds, systemSeconds - o.systemSeconds,
+                pageFaults - o.pageFaults, contextSwitches - o.contextSwitches};
+    }
+    double cpuSeconds() const { return userSeconds + systemSeconds; }
+};
 
 // This thread's CPU time in milliseconds: the machines are shared, and the wall clock counts
 // the others' work.
@@ -214,6 +229,11 @@ int runShow(int width, int height, int seconds, int megapixels) {
     // A transition's first frame begins when the picture is handed over (its preparation is
     // frame work); every other frame with the event that brought its turn.
     // Paints before it (the window's first, a picture shown between transitions) are no frame's.
+    // The process's use is counted from the end of the first transition, over the frames after
+    // it: the window's creation and first paint (at 4K, faulting in Qt's 33 MB backing store)
+    // are no frame's work.
+    std::optional<ProcessUse> useAtStart;
+    long framesBeforeUse = 0;
     display.OnChange = [&](auto&) {
         app.startWork();
         paint.currentFrameMs = 0;
@@ -241,12 +261,16 @@ int runShow(int width, int height, int seconds, int megapixels) {
         inTransition = false;
         chained(sender);
         enableNextStyle();
+        if (!useAtStart) {
+            useAtStart = ProcessUse::now();
+            framesBeforeUse = frames;
+        }
     };
 
-    const double cpuStart = cpuSeconds();
-    double cpu = 0, fullPresentMs = 0;
+    ProcessUse use;
+    double fullPresentMs = 0;
     QTimer::singleShot(seconds * 1000, &app, [&] {
-        cpu = cpuSeconds() - cpuStart;
+        if (useAtStart) use = ProcessUse::now() - *useAtStart;
         // The whole view painted and handed to the X server (this thread's share of it).
         QWidget* widget = form.runner()->DisplayWidget();
         std::vector<double> fullPresents;
@@ -266,17 +290,22 @@ int runShow(int width, int height, int seconds, int megapixels) {
     form.close();
 
     const double perSecond = transitionMs > 0 ? frames / (transitionMs / 1000) : 0;
+    const long framesUsed = frames - framesBeforeUse;
+    const double perFrame = framesUsed > 0 ? 1.0 / double(framesUsed) : 0.0;
+    const double cpu = use.cpuSeconds();
     std::printf(
         "%dx%d  %4ld transitions  %6ld frames  %5.1f frames/s in transitions (asked %.1f)"
-        "  %6ld paints  CPU %.2f ms/frame\n    longest frame %.1f ms (composition %.1f,"
+        "  %6ld paints  CPU %.2f ms/frame\n    of it in the kernel %.2f ms; per frame %.1f page faults,"
+        " %.1f context switches\n    longest frame %.1f ms (composition %.1f,"
         " paint %.1f; Delay %d, %ld frames over it)  longest gap %.1f ms"
         "  longest event %.1f ms  peak memory %.0f MB\n    memcpy of one 32-bit frame"
         " %.2f ms; CPU per frame %.1fx it; full-frame paint + present %.2f ms (%.1fx)\n"
         "    composition + paint of a frame %.2f ms CPU (%.1fx)\n",
         width, height, transitions, frames, perSecond, 1000.0 / display.Delay(), paint.paints,
-        frames ? cpu * 1000 / double(frames) : 0.0, longestFrameMs, longestComposeMs,
+        cpu * 1000 * perFrame, use.systemSeconds * 1000 * perFrame,
+        double(use.pageFaults) * perFrame, double(use.contextSwitches) * perFrame, longestFrameMs, longestComposeMs,
         paint.longestPaintMs, display.Delay(), framesOverDelay, longestGapMs, app.longestEventMs,
-        double(usage.ru_maxrss) / 1024, copyMs, frames ? cpu * 1000 / double(frames) / copyMs : 0.0,
+        double(usage.ru_maxrss) / 1024, copyMs, cpu * 1000 * perFrame / copyMs,
         fullPresentMs, fullPresentMs / copyMs,
         paint.framesTimed ? paint.frameCpuMs / double(paint.framesTimed) : 0.0,
         paint.framesTimed ? paint.frameCpuMs / double(paint.framesTimed) / copyMs : 0.0);

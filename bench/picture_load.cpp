@@ -27,6 +27,7 @@
 
 #include "picture/qt/qt_picture_decoder.h"
 #include "support/picture_writers.h"
+#include "platform/memory_policy.h"
 #include "picture/jpeg/jpeg_decoder.h"
 #include "transition/picture_loading.h"
 #include "transition/vantuscreen.h"
@@ -264,6 +265,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
+    platform::ReturnLargeBlocksToTheSystem();  // as the saver program does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -96,10 +96,7 @@ DecodedFile decodePictureFile(PictureDecoder* decoder, const std::string& fileNa
     if (file.status != PictureBytes::Status::Read)
         throw PictureError("cannot read " + fileName);
     try {
-        return decodePictureBytes(
-            decoder, *kind,
-            {reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()},
-            background, goal);
+        return decodePictureBytes(decoder, *kind, file.bytes, background, goal);
     } catch (const PictureError& e) {
         throw PictureError(std::string(e.what()) + ": " + fileName);
     }

@@ -249,9 +249,9 @@ PictureBytes readPictureFile(const std::string& path, FileKind kind, bool scramb
     }
     result.stamp = file.stamp();
     const std::int64_t size = file.size();
-    std::string& bytes = result.bytes;
+    FileBytes& bytes = result.bytes;
     const auto fail = [&result](Status status) {
-        result.bytes = std::string();
+        result.bytes = FileBytes();
         result.status = status;
         return std::move(result);
     };
@@ -259,13 +259,14 @@ PictureBytes readPictureFile(const std::string& path, FileKind kind, bool scramb
     bool ended = false;
     const auto readPiece = [&](std::size_t count) {
         const std::size_t start = bytes.size();
-        const std::int64_t n = file.readInto(bytes, count);
+        bytes.resize(start + count);
+        const std::int64_t n = file.readSome(bytes.data() + start, count);
+        bytes.resize(start + std::size_t(std::max<std::int64_t>(n, 0)));
         if (n < 0)
             return false;
         ended = n == 0;
         if (scrambled) {
-            for (std::size_t i = start; i < bytes.size(); ++i)
-                bytes[i] = char(~static_cast<unsigned char>(bytes[i]));
+            for (std::size_t i = start; i < bytes.size(); ++i) bytes[i] = std::uint8_t(~bytes[i]);
         }
         return true;
     };
@@ -281,8 +282,7 @@ PictureBytes readPictureFile(const std::string& path, FileKind kind, bool scramb
             if (!readPiece(want - bytes.size()))
                 return fail(Status::Unreadable);
         }
-        const ByteNeed need = pictureByteNeed(
-            kind, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        const ByteNeed need = pictureByteNeed(kind, bytes);
         if (need.kind == Kind::Refuse)
             return fail(Status::Refused);
         if (need.kind == Kind::AtMost) {

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
+#include "raster/pixel_allocator.h"
 
 namespace picture {
 
@@ -30,10 +32,14 @@ ByteNeed pictureByteNeed(FileKind kind, std::span<const std::uint8_t> head);
 // Set from another thread to end a read (and a JPEG decode) early; checked between pieces.
 using CancelFlag = std::atomic<bool>;
 
+// A picture file's bytes, held while it is decoded: on fresh huge pages, filled by the read
+// without a zeroing pass.
+using FileBytes = std::vector<std::uint8_t, raster::TransientAllocator<std::uint8_t>>;
+
 struct PictureBytes {
     enum class Status { Read, Missing, Unreadable, Refused, Cancelled };
     Status status = Status::Missing;
-    std::string bytes;
+    FileBytes bytes;
     platform::FileStamp stamp;  // of the file that was opened
 };
 

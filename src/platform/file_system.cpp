@@ -165,16 +165,13 @@ RegularFileReader::~RegularFileReader() {
         ::close(m_fd);
 }
 
-std::int64_t RegularFileReader::readInto(std::string& out, std::size_t count) {
+std::int64_t RegularFileReader::readSome(void* into, std::size_t count) {
     if (m_fd < 0)
         return -1;
-    const std::size_t start = out.size();
-    out.resize(start + count);
     for (;;) {
-        const ssize_t n = ::read(m_fd, out.data() + start, count);
+        const ssize_t n = ::read(m_fd, into, count);
         if (n < 0 && errno == EINTR)
             continue;
-        out.resize(start + std::size_t(std::max<ssize_t>(n, 0)));
         return n;
     }
 }

@@ -79,8 +79,10 @@ public:
     BoundedFileContents::Status status() const { return m_status; }
     std::int64_t size() const { return m_stamp.size; }
     const FileStamp& stamp() const { return m_stamp; }
-    // Appends at most `count` bytes to `out`: the number appended, 0 at the end of the file,
-    // -1 when the read fails.
+    // Reads at most `count` bytes into `into`: the number read, 0 at the end of the file, -1
+    // when the read fails.
+    std::int64_t readSome(void* into, std::size_t count);
+    // Appends at most `count` bytes to `out`, as readSome.
     std::int64_t readInto(std::string& out, std::size_t count);
 
 private:

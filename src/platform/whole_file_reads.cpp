@@ -6,6 +6,14 @@
 
 namespace platform {
 
+std::int64_t RegularFileReader::readInto(std::string& out, std::size_t count) {
+    const std::size_t start = out.size();
+    out.resize(start + count);
+    const std::int64_t n = readSome(out.data() + start, count);
+    out.resize(start + std::size_t(std::max<std::int64_t>(n, 0)));
+    return n;
+}
+
 BoundedFileContents readRegularFile(const std::string& path, std::size_t maxBytes) {
     using Status = BoundedFileContents::Status;
     BoundedFileContents result;

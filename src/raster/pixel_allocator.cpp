@@ -21,19 +21,17 @@ std::size_t roundedSize(std::size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
-void* systemAllocate(std::size_t bytes, std::size_t rounded) {
+// `huge` bytes from the start are offered as huge pages.
+void* systemAllocate(std::size_t rounded, std::size_t huge) {
 #ifdef _WIN32
     // Windows has no aligned_alloc, and large pages need a privilege: aligned only.
-    (void)bytes;
+    (void)huge;
     void* p = _aligned_malloc(rounded, kHugePage);
     if (!p) throw std::bad_alloc();
 #else
     void* p = std::aligned_alloc(kHugePage, rounded);
     if (!p) throw std::bad_alloc();
-    // Only whole huge pages of what is used: a huge page over the last few rows would make up
-    // to 2 MiB resident that no pixel needs (a quarter of a full-HD bitmap).
-    if (const std::size_t whole = bytes / kHugePage * kHugePage)
-        madvise(p, whole, MADV_HUGEPAGE);
+    if (huge) madvise(p, huge, MADV_HUGEPAGE);
 #endif
     return p;
 }
@@ -110,7 +108,9 @@ void* allocateLargePixels(std::size_t bytes) {
     giveBack(stale);
     if (reused) return reused;
     try {
-        return systemAllocate(bytes, rounded);
+        // Only whole huge pages of what is used: a huge page over the last few rows would make
+        // up to 2 MiB resident that no pixel needs (a quarter of a full-HD bitmap).
+        return systemAllocate(rounded, bytes / kHugePage * kHugePage);
     } catch (...) {
         bytesInUse -= rounded;
         throw;
@@ -159,5 +159,12 @@ std::size_t sparePixelBytes() {
 }
 
 std::size_t largePixelBytesInUse() { return bytesInUse; }
+
+void* allocateTransientBytes(std::size_t bytes) {
+    const std::size_t rounded = roundedSize(bytes);
+    return systemAllocate(rounded, rounded);
+}
+
+void freeTransientBytes(void* block, std::size_t) { systemFree(block); }
 
 }  // namespace raster

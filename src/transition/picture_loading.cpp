@@ -63,10 +63,8 @@ LoadedPicture loadPicture(picture::PictureDecoder* decoder, const std::string& f
     if (file.status != picture::PictureBytes::Status::Read)
         throw picture::PictureError("cannot read " + fileName);
     picture::DecodedFile decoded = picture::decodePictureBytes(
-        decoder, *kind,
-        {reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()}, color,
-        goal, cancel);
-    file.bytes = std::string();  // before the flattened copy is made
+        decoder, *kind, file.bytes, color, goal, cancel);
+    file.bytes = picture::FileBytes();  // before the flattened copy is made
     LoadedPicture loaded;
     loaded.uprightSize = decoded.uprightSize;
     if (!decoded.block.isEmpty()) {

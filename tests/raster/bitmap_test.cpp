@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "raster/bitmap.h"
 #include "raster/pixel_allocator.h"
@@ -133,6 +134,16 @@ TYPED_TEST(BitmapTest, LargeStorageFreedLatelyIsTakenAgainByTheSameSize) {
     const std::size_t largeBlock = sparePixelBytes();
     EXPECT_GT(largeBlock, hdBlock);
     { TypeParam hd(1920, 1080); }
+    EXPECT_EQ(sparePixelBytes(), hdBlock);
+
+    // A picture file's bytes, read while the next picture is decoded, take a block of another
+    // size: it is neither kept nor sends the kept pixel blocks back.
+    const std::size_t inUse = largePixelBytesInUse();
+    {
+        std::vector<std::uint8_t, TransientAllocator<std::uint8_t>> file(std::size_t(5) << 20);
+        file.back() = 1;
+        EXPECT_EQ(largePixelBytesInUse(), inUse);
+    }
     EXPECT_EQ(sparePixelBytes(), hdBlock);
 }
 

@@ -29,9 +29,7 @@ JpegDecodeResult decodeJpegFile(const std::string& fileName, const JpegScaleGoal
     const PictureBytes file = readPictureFile(fileName, FileKind::Jpeg);
     if (file.status != PictureBytes::Status::Read)
         throw PictureError("cannot read " + fileName);
-    return decodeJpegBytes(
-        {reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()}, goal,
-        bitmap);
+    return decodeJpegBytes(file.bytes, goal, bitmap);
 }
 
 void LoadJpegToBitmap(raster::Bitmap& Bitmap, const std::string& FileName) {

@@ -160,15 +160,12 @@ RegularFileReader::~RegularFileReader() {
         ::CloseHandle(m_handle);
 }
 
-std::int64_t RegularFileReader::readInto(std::string& out, std::size_t count) {
+std::int64_t RegularFileReader::readSome(void* into, std::size_t count) {
     if (!m_handle)
         return -1;
-    const std::size_t start = out.size();
-    out.resize(start + count);
     DWORD n = 0;
-    const bool ok = ::ReadFile(m_handle, out.data() + start,
-                               DWORD(std::min<std::size_t>(count, 1u << 30)), &n, nullptr);
-    out.resize(start + (ok ? n : 0));
+    const bool ok = ::ReadFile(m_handle, into, DWORD(std::min<std::size_t>(count, 1u << 30)), &n,
+                               nullptr);
     return ok ? std::int64_t(n) : -1;
 }
 
