@@ -6,6 +6,7 @@
 #include "effects/builtin_frame.h"
 #include "effects/library/push_from_old_view.h"
 #include "raster/canvas.h"
+#include "raster/region_cover.h"
 #include "transition/vantuscreen.h"
 
 namespace transition {
@@ -85,19 +86,11 @@ bool TCustomVantuscreen::shownRegionChange(const effects::BuiltinFrame& frame) {
 }
 
 void TCustomVantuscreen::invalidateRegion(const raster::Region& region) {
-    // Many small rectangles cost the host more than the pixels they save: past a few dozen,
-    // runs of neighbouring rectangles (the region is sorted by bands) go as one each.
+    // Each rectangle costs the host a paint, a clip and a put to the X server: past a few dozen,
+    // a region goes as a coarser cover of it.
     constexpr std::size_t kMostRects = 48;
-    const std::span<const raster::Rect> rects = region.rects();
-    const std::size_t per = (rects.size() + kMostRects - 1) / kMostRects;
-    for (std::size_t i = 0; i < rects.size(); i += per) {
-        raster::Rect r = rects[i];
-        for (std::size_t j = i + 1; j < std::min(rects.size(), i + per); ++j) {
-            r = {std::min(r.left, rects[j].left), std::min(r.top, rects[j].top),
-                 std::max(r.right, rects[j].right), std::max(r.bottom, rects[j].bottom)};
-        }
-        InvalidateFrame(r);
-    }
+    raster::coverRegion(region, kMostRects, m_coverMarks, m_coverRects);
+    for (const raster::Rect& r : m_coverRects) InvalidateFrame(r);
 }
 
 void TCustomVantuscreen::NewFrame() {

@@ -335,6 +335,9 @@ private:
     bool m_shownRegionKnown = false;
     raster::Region m_frameChange;
     raster::Region m_shownRegionXor;
+    // Scratch of invalidateRegion, kept so that a frame allocates nothing.
+    std::vector<std::uint8_t> m_coverMarks;
+    std::vector<raster::Rect> m_coverRects;
     // Where the last piece frame of this transition drew (when known): outside it the screen
     // holds the old view.
     raster::Rect m_pieceArea;

@@ -1,0 +1,90 @@
+#include "raster/region_cover.h"
+
+#include <algorithm>
+
+namespace raster {
+namespace {
+
+constexpr int kFirstSquare = 32;
+
+int squaresOver(int pixels, int square) { return (pixels + square - 1) / square; }
+
+// The grid: `columns` x `rows` marks, row by row.
+struct Grid {
+    std::vector<std::uint8_t>& marks;
+    int columns;
+    int rows;
+
+    const std::uint8_t* row(int y) const { return marks.data() + std::size_t(y) * columns; }
+
+    std::size_t runs() const {
+        std::size_t count = 0;
+        for (int y = 0; y < rows; ++y) {
+            const std::uint8_t* m = row(y);
+            for (int x = 0; x < columns; ++x) count += m[x] && (x == 0 || !m[x - 1]);
+        }
+        return count;
+    }
+
+    // Halves the grid each way: a square is marked when any of the four it replaces was. In
+    // place, since each new mark is written before any later one reads.
+    void coarsen() {
+        const int newColumns = squaresOver(columns, 2), newRows = squaresOver(rows, 2);
+        for (int y = 0; y < newRows; ++y) {
+            for (int x = 0; x < newColumns; ++x) {
+                std::uint8_t any = 0;
+                for (int sy = 2 * y; sy < std::min(2 * y + 2, rows); ++sy)
+                    for (int sx = 2 * x; sx < std::min(2 * x + 2, columns); ++sx)
+                        any |= row(sy)[sx];
+                marks[std::size_t(y) * newColumns + x] = any;
+            }
+        }
+        columns = newColumns;
+        rows = newRows;
+    }
+};
+
+}  // namespace
+
+void coverRegion(const Region& region, std::size_t mostRects, std::vector<std::uint8_t>& marks,
+                 std::vector<Rect>& out) {
+    out.clear();
+    const std::span<const Rect> rects = region.rects();
+    if (rects.size() <= mostRects) {
+        out.assign(rects.begin(), rects.end());
+        return;
+    }
+    const Rect bounds = region.bounds();
+    int square = kFirstSquare;
+    Grid grid{marks, squaresOver(bounds.width(), square), squaresOver(bounds.height(), square)};
+    marks.assign(std::size_t(grid.columns) * std::size_t(grid.rows), 0);
+    for (const Rect& r : rects) {
+        const int first = (r.left - bounds.left) / square;
+        const int last = (r.right - 1 - bounds.left) / square;
+        for (int y = (r.top - bounds.top) / square; y <= (r.bottom - 1 - bounds.top) / square; ++y)
+            std::fill_n(marks.begin() + std::ptrdiff_t(y) * grid.columns + first, last - first + 1,
+                        std::uint8_t(1));
+    }
+    while (grid.runs() > std::max<std::size_t>(mostRects, 1) &&
+           (grid.columns > 1 || grid.rows > 1)) {
+        grid.coarsen();
+        square *= 2;
+    }
+    for (int y = 0; y < grid.rows; ++y) {
+        const std::uint8_t* m = grid.row(y);
+        const int top = bounds.top + y * square;
+        const int bottom = std::min(top + square, bounds.bottom);
+        for (int x = 0; x < grid.columns;) {
+            if (!m[x]) {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < grid.columns && m[x]) ++x;
+            out.push_back({bounds.left + first * square, top,
+                           std::min(bounds.left + x * square, bounds.right), bottom});
+        }
+    }
+}
+
+}  // namespace raster
