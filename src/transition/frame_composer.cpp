@@ -37,21 +37,41 @@ raster::Rect pieceBounds(const raster::Rect& r) {
 
 }  // namespace
 
-raster::Rect TCustomVantuscreen::pieceFrameArea(const raster::Bitmap& picture) const {
-    // What a frame of piece style 1..57 draws: its pieces and its final copy, or everything
-    // when the new picture covers the frame.
+TCustomVantuscreen::PieceFrameArea TCustomVantuscreen::pieceFrameArea(
+    const raster::Bitmap& picture, raster::Region& covered) {
+    // Its pieces and its final copy, or everything when the new picture covers the frame.
     const raster::Rect whole = picture.rect();
-    if (m_progress <= 0) return {};
-    if (newPictureCoversFrame(m_style, m_step, m_progress, picture)) return whole;
+    covered.clear();
+    if (m_progress <= 0) return {{}, true};
+    if (m_progress >= 100) {
+        covered.setRect(whole);
+        return {whole, true};
+    }
+    if (newPictureCoversFrame(m_style, m_step, m_progress, picture)) return {whole, false};
     const effects::RectangleLayout layout = effects::RectangleStyleLayout(
         m_style, effects::ComputeEffectMetrics(whole, m_step, m_progress));
+    // A copy is in place when it takes the part of the picture it covers, all of it inside the
+    // picture (a source cut to the picture would be stretched).
+    const auto inPlace = [&whole](const raster::Rect& D, const raster::Rect& S) {
+        return D == S && D.intersected(whole) == D;
+    };
     raster::Rect area = pieceBounds(layout.D);
+    bool allInPlace = inPlace(layout.D, layout.S);
     for (int i = 0; i < layout.pieceCount; ++i) {
-        const raster::Rect piece = pieceBounds(layout.pieces[std::size_t(i)].D);
-        area = {std::min(area.left, piece.left), std::min(area.top, piece.top),
-                std::max(area.right, piece.right), std::max(area.bottom, piece.bottom)};
+        const effects::RectPiece& piece = layout.pieces[std::size_t(i)];
+        const raster::Rect bounds = pieceBounds(piece.D);
+        area = {std::min(area.left, bounds.left), std::min(area.top, bounds.top),
+                std::max(area.right, bounds.right), std::max(area.bottom, bounds.bottom)};
+        allInPlace = allInPlace && !piece.mirrorH && !piece.mirrorV && inPlace(piece.D, piece.S);
     }
-    return area.intersected(whole);
+    if (allInPlace) {
+        // The frame is drawn: its scratch builder is free.
+        raster::RegionBuilder& builder = m_frameScratch.builder;
+        builder.add(layout.D);
+        for (int i = 0; i < layout.pieceCount; ++i) builder.add(layout.pieces[std::size_t(i)].D);
+        builder.build(covered);
+    }
+    return {area.intersected(whole), allInPlace};
 }
 
 bool TCustomVantuscreen::shownRegionChange(const effects::BuiltinFrame& frame) {
@@ -220,14 +240,27 @@ void TCustomVantuscreen::NewBuiltinFrame() {
         if (oldViewByRegion) raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameChange);
         if (!keepCustomFrame) effects::FinishBuiltinFrame(m_style, frame);
     }
+    // A piece frame that put the new picture in place, after another that did, differs from it
+    // only where the two put it: the screen is shown the change alone.
+    bool pieceChangeKnown = false;
+    if (pieceStyle) {
+        const PieceFrameArea area = pieceFrameArea(picture, m_pieceCoveredScratch);
+        pieceChangeKnown = oldViewByPiece && m_pieceInPlace && area.inPlace;
+        if (pieceChangeKnown) {
+            raster::Region::combine(m_pieceCovered, m_pieceCoveredScratch, raster::RegionOp::Xor,
+                                    m_frameChange);
+        }
+        m_pieceArea = area.bounds;
+        m_pieceInPlace = area.inPlace;
+        std::swap(m_pieceCovered, m_pieceCoveredScratch);
+    }
     m_pieceAreaKnown = pieceStyle;
-    if (pieceStyle) m_pieceArea = pieceFrameArea(picture);
-    if (changeKnown) {
+    if (changeKnown || pieceChangeKnown) {
         invalidateRegion(m_frameChange);
     } else {
         InvalidateFrame(frame.D);
+        if (!restored.isEmpty()) InvalidateFrame(restored);
     }
-    if (!restored.isEmpty()) InvalidateFrame(restored);
     if (OnAfterNewFrame) {
         OnAfterNewFrame(*this, handlersNewPicture(), screen);
         if (guard.broken()) return;

@@ -230,7 +230,14 @@ private:
     // at the first frame that has one.
     const raster::Bitmap& newPicture() const;
     raster::Bitmap& handlersNewPicture();
-    raster::Rect pieceFrameArea(const raster::Bitmap& picture) const;
+    // What a frame of piece style 1..57 draws: the bounds of its pieces and its final copy, and
+    // whether each of them puts the new picture unscaled on its own place; then `covered` is
+    // where they put it, and the frame is the old view with the new picture there.
+    struct PieceFrameArea {
+        raster::Rect bounds;
+        bool inPlace = false;
+    };
+    PieceFrameArea pieceFrameArea(const raster::Bitmap& picture, raster::Region& covered);
     void invalidateRegion(const raster::Region& region);
     raster::Rect pictureRectFor(raster::Size size) const;
     void presentView(platform::PaintDevice& device, std::span<const platform::PixelRect> clips);
@@ -342,6 +349,10 @@ private:
     // holds the old view.
     raster::Rect m_pieceArea;
     bool m_pieceAreaKnown = false;
+    // With m_pieceAreaKnown: whether that frame put the new picture in place, and where.
+    bool m_pieceInPlace = false;
+    raster::Region m_pieceCovered;
+    raster::Region m_pieceCoveredScratch;
 
     // ===== Picture loading and composition (picture_loading.cpp, picture_composition.cpp) ====
 public:

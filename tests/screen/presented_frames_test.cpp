@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/qt/control_widget.h"
@@ -103,9 +104,10 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
 
     QScreen* screen = QGuiApplication::primaryScreen();
     std::uint64_t checksum = 0;
-    // The pixels presented by the clip-region styles, and what presenting every frame whole
-    // would have taken.
-    long long regionPresented = 0, regionWhole = 0;
+    // The pixels presented by the clip-region styles and by the styles that reveal the new
+    // picture in place, and what presenting every frame whole would have taken.
+    long long regionPresented = 0, regionWhole = 0, revealPresented = 0, revealWhole = 0;
+    const std::set<int> reveals = {5, 6, 11, 12, 22, 23, 28, 29, 43, 44, 45, 46, 53, 54, 55};
     unsigned seed = 0;
     for (int style = 1; style <= 150; ++style) {
         control.setStyle(effects::TShowStyle(style));
@@ -125,6 +127,11 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
                 regionPresented += widget.presented - before;
                 regionWhole += kWidth * kHeight;
             }
+            // A run backwards presents each frame whole: what it uncovers is not tracked.
+            if (reveals.contains(style) && !control.Reverse()) {
+                revealPresented += widget.presented - before;
+                revealWhole += kWidth * kHeight;
+            }
             const QImage shot = screen->grabWindow(widget.winId()).toImage();
             ASSERT_EQ(shot.size(), QSize(kWidth, kHeight));
             const raster::Bitmap& frame = control.ScreenBitmap();
@@ -139,7 +146,9 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
     }
     // Those frames present only the bands that changed.
     EXPECT_LT(regionPresented, regionWhole * 3 / 4);
-    std::printf("clip-region styles presented %lld of %lld pixels\n", regionPresented, regionWhole);
+    EXPECT_LT(revealPresented, revealWhole / 4);
+    std::printf("clip-region styles presented %lld of %lld pixels, reveals %lld of %lld\n",
+                regionPresented, regionWhole, revealPresented, revealWhole);
     std::printf("checksum of the captured frames: %016llx\n",
                 static_cast<unsigned long long>(checksum));
     widget.setControl(nullptr);
