@@ -114,8 +114,9 @@ struct PaintTimer : QObject {
     double currentFrameMs = 0;
     long paints = 0;
     bool inside = false;
+    bool timing = true;  // off for the paints of the closing measurement, which are no frame's
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || inside)
+        if (event->type() != QEvent::Paint || inside || !timing)
             return false;
         inside = true;
         QElapsedTimer clock;
@@ -271,6 +272,7 @@ int runShow(int width, int height, int seconds, int megapixels) {
     double fullPresentMs = 0;
     QTimer::singleShot(seconds * 1000, &app, [&] {
         if (useAtStart) use = ProcessUse::now() - *useAtStart;
+        paint.timing = false;
         // The whole view painted and handed to the X server (this thread's share of it).
         QWidget* widget = form.runner()->DisplayWidget();
         std::vector<double> fullPresents;
