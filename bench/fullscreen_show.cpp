@@ -67,8 +67,8 @@ struct ProcessUse {
     static ProcessUse now() {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        return {toSeconds(usage.ru_utime), toSeconds(usage.ru_stime), usage.ru_minflt + usage.ru_majflt,
-                usage.ru_nvcsw + usage.ru_nivcsw};
+        return {toSeconds(usage.ru_utime), toSeconds(usage.ru_stime),
+                usage.ru_minflt + usage.ru_majflt, usage.ru_nvcsw + usage.ru_nivcsw};
     }
     ProcessUse operator-(const ProcessUse& o) const {
         return {userSeconds - o.userSeconds, systemSeconds - o.systemSeconds,
@@ -297,15 +297,16 @@ int runShow(int width, int height, int seconds, int megapixels) {
     const double cpu = use.cpuSeconds();
     std::printf(
         "%dx%d  %4ld transitions  %6ld frames  %5.1f frames/s in transitions (asked %.1f)"
-        "  %6ld paints  CPU %.2f ms/frame\n    of it in the kernel %.2f ms; per frame %.1f page faults,"
-        " %.1f context switches\n    longest frame %.1f ms (composition %.1f,"
+        "  %6ld paints  CPU %.2f ms/frame\n    of it in the kernel %.2f ms; per frame %.1f page"
+        " faults, %.1f context switches\n    longest frame %.1f ms (composition %.1f,"
         " paint %.1f; Delay %d, %ld frames over it)  longest gap %.1f ms"
         "  longest event %.1f ms  peak memory %.0f MB\n    memcpy of one 32-bit frame"
         " %.2f ms; CPU per frame %.1fx it; full-frame paint + present %.2f ms (%.1fx)\n"
         "    composition + paint of a frame %.2f ms CPU (%.1fx)\n",
         width, height, transitions, frames, perSecond, 1000.0 / display.Delay(), paint.paints,
         cpu * 1000 * perFrame, use.systemSeconds * 1000 * perFrame,
-        double(use.pageFaults) * perFrame, double(use.contextSwitches) * perFrame, longestFrameMs, longestComposeMs,
+        double(use.pageFaults) * perFrame, double(use.contextSwitches) * perFrame, longestFrameMs,
+        longestComposeMs,
         paint.longestPaintMs, display.Delay(), framesOverDelay, longestGapMs, app.longestEventMs,
         double(usage.ru_maxrss) / 1024, copyMs, cpu * 1000 * perFrame / copyMs,
         fullPresentMs, fullPresentMs / copyMs,
