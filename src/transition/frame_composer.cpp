@@ -28,6 +28,20 @@ bool newPictureCoversFrame(int style, int step, int progress, const raster::Bitm
            layout.S.intersected(whole) == layout.S && layout.D.intersected(whole) == whole;
 }
 
+// True when the final copy of a frame of piece style 1..57 writes every pixel of `area`: its
+// source, the right way round, lies inside the picture (so every pixel it stretches onto samples
+// the picture), and its destination, the right way round too, holds `area`.
+bool finalCopyCovers(int style, int step, int progress, const raster::Bitmap& picture,
+                     const raster::Rect& area) {
+    const raster::Rect whole = picture.rect();
+    const effects::RectangleLayout layout = effects::RectangleStyleLayout(
+        style, effects::ComputeEffectMetrics(whole, step, progress));
+    const raster::Rect& D = layout.D;
+    const raster::Rect& S = layout.S;
+    return !S.isEmpty() && !D.isEmpty() && S.intersected(whole) == S &&
+           area.intersected(D) == area;
+}
+
 // The bounds of a rectangle given either way round (a mirrored piece's may be inverted),
 // grown by the pixel a mirrored copy may reach past it.
 raster::Rect pieceBounds(const raster::Rect& r) {
@@ -177,7 +191,9 @@ void TCustomVantuscreen::NewBuiltinFrame() {
             oldView = &m_oldBitmap;
         } else if (oldViewByPiece) {
             restored = m_pieceArea;
-            raster::copyRect(screen, restored.topLeft(), m_oldBitmap, restored);
+            // What the final copy overwrites need not be put back first (a growing piece).
+            if (!finalCopyCovers(m_style, m_step, m_progress, picture, restored))
+                raster::copyRect(screen, restored.topLeft(), m_oldBitmap, restored);
         } else if (!oldViewByRegion) {
             raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
         }
