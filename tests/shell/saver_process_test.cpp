@@ -322,11 +322,17 @@ TEST_F(SaverProcessTest, CaptionsGrowWithTheDesktopScale) {
         env["QT_SCALE_FACTOR"] = std::to_string(scale);
         Process saverRun({saver, "/s"}, env, path("saver.err"));
         ASSERT_TRUE(x.waitForPixel(x.root(), 320, 240, kRed, 10000)) << readFile("saver.err");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (heights[scale - 1] == 0 && std::chrono::steady_clock::now() < end) {
+        // The caption's height once two looks agree: a loaded machine may be caught between
+        // the caption's first paint and its last.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int last = -1;
+        while (std::chrono::steady_clock::now() < end) {
             ::usleep(100 * 1000);
-            heights[scale - 1] = inkRows(x, 80, 0xff0000);
+            const int rows = inkRows(x, 80, 0xff0000);
+            if (rows > 0 && rows == last) break;
+            last = rows;
         }
+        heights[scale - 1] = std::max(last, 0);
         ::kill(saverRun.pid(), SIGTERM);
         EXPECT_EQ(saverRun.waitExit(5000), 0);
     }
