@@ -5,9 +5,15 @@
 namespace raster {
 namespace {
 
-constexpr int kFirstSquare = 32;
+using i64 = std::int64_t;
 
-int squaresOver(int pixels, int square) { return (pixels + square - 1) / square; }
+constexpr int kFirstSquare = 32;
+// The grid stays this small however far the region reaches: its squares start larger.
+constexpr i64 kMostSquares = i64(1) << 16;
+
+int squaresOver(i64 pixels, i64 square) {
+    return int((pixels + square - 1) / square);
+}
 
 // The grid: `columns` x `rows` marks, row by row.
 struct Grid {
@@ -21,7 +27,8 @@ struct Grid {
         std::size_t count = 0;
         for (int y = 0; y < rows; ++y) {
             const std::uint8_t* m = row(y);
-            for (int x = 0; x < columns; ++x) count += m[x] && (x == 0 || !m[x - 1]);
+            for (int x = 0; x < columns; ++x)
+                count += m[x] && (x == 0 || !m[x - 1]);
         }
         return count;
     }
@@ -55,13 +62,19 @@ void coverRegion(const Region& region, std::size_t mostRects, std::vector<std::u
         return;
     }
     const Rect bounds = region.bounds();
-    int square = kFirstSquare;
-    Grid grid{marks, squaresOver(bounds.width(), square), squaresOver(bounds.height(), square)};
+    const i64 width = i64(bounds.right) - bounds.left, height = i64(bounds.bottom) - bounds.top;
+    i64 square = kFirstSquare;
+    while (i64(squaresOver(width, square)) * squaresOver(height, square) > kMostSquares)
+        square *= 2;
+    Grid grid{marks, squaresOver(width, square), squaresOver(height, square)};
     marks.assign(std::size_t(grid.columns) * std::size_t(grid.rows), 0);
+    // The square of a coordinate along one axis, counted from the bounds.
+    const auto at = [&square](int coordinate, int origin) {
+        return int((i64(coordinate) - origin) / square);
+    };
     for (const Rect& r : rects) {
-        const int first = (r.left - bounds.left) / square;
-        const int last = (r.right - 1 - bounds.left) / square;
-        for (int y = (r.top - bounds.top) / square; y <= (r.bottom - 1 - bounds.top) / square; ++y)
+        const int first = at(r.left, bounds.left), last = at(r.right - 1, bounds.left);
+        for (int y = at(r.top, bounds.top); y <= at(r.bottom - 1, bounds.top); ++y)
             std::fill_n(marks.begin() + std::ptrdiff_t(y) * grid.columns + first, last - first + 1,
                         std::uint8_t(1));
     }
@@ -70,19 +83,24 @@ void coverRegion(const Region& region, std::size_t mostRects, std::vector<std::u
         grid.coarsen();
         square *= 2;
     }
+    // Edges past the bounds are cut back to them.
+    const auto edge = [&square](int origin, int squares, int limit) {
+        return int(std::min<i64>(i64(origin) + squares * square, limit));
+    };
     for (int y = 0; y < grid.rows; ++y) {
         const std::uint8_t* m = grid.row(y);
-        const int top = bounds.top + y * square;
-        const int bottom = std::min(top + square, bounds.bottom);
+        const int top = edge(bounds.top, y, bounds.bottom);
+        const int bottom = edge(bounds.top, y + 1, bounds.bottom);
         for (int x = 0; x < grid.columns;) {
             if (!m[x]) {
                 ++x;
                 continue;
             }
             const int first = x;
-            while (x < grid.columns && m[x]) ++x;
-            out.push_back({bounds.left + first * square, top,
-                           std::min(bounds.left + x * square, bounds.right), bottom});
+            while (x < grid.columns && m[x])
+                ++x;
+            out.push_back({edge(bounds.left, first, bounds.right), top,
+                           edge(bounds.left, x, bounds.right), bottom});
         }
     }
 }

@@ -17,7 +17,8 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 std::int64_t areaOf(const std::vector<Rect>& rects) {
     std::int64_t area = 0;
-    for (const Rect& r : rects) area += std::int64_t(r.width()) * r.height();
+    for (const Rect& r : rects)
+        area += std::int64_t(r.width()) * r.height();
     return area;
 }
 
@@ -87,6 +88,24 @@ TEST(RegionCoverTest, AFewRectanglesAreTheirOwnCover) {
     EXPECT_EQ(cover, std::vector<Rect>(region.rects().begin(), region.rects().end()));
     coverRegion(Region(), 48, marks, cover);
     EXPECT_TRUE(cover.empty());
+}
+
+TEST(RegionCoverTest, AFarReachingRegionKeepsTheGridSmall) {
+    // Squares a billion pixels apart: the grid's squares start large enough to keep it small,
+    // and the cover still holds every pixel.
+    RegionBuilder builder;
+    for (int i = -50; i < 50; ++i)
+        builder.add({i * (1 << 24), i * (1 << 24), i * (1 << 24) + 3, i * (1 << 24) + 3});
+    const Region region = builder.build();
+    std::vector<std::uint8_t> marks;
+    std::vector<Rect> cover;
+    coverRegion(region, 48, marks, cover);
+    EXPECT_LE(marks.size(), std::size_t(1) << 16);
+    EXPECT_LE(cover.size(), 48u);
+    RegionBuilder covered;
+    for (const Rect& r : cover)
+        covered.add(r);
+    EXPECT_TRUE(region.subtracted(covered.build()).isEmpty());
 }
 
 }  // namespace
