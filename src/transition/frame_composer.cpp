@@ -12,6 +12,21 @@
 namespace transition {
 namespace {
 
+// The geometry of a frame of piece style 1..57 on a picture of rectangle `whole`.
+effects::RectangleLayout pieceLayout(int style, int step, int progress, const raster::Rect& whole) {
+    return effects::RectangleStyleLayout(style,
+                                         effects::ComputeEffectMetrics(whole, step, progress));
+}
+
+// True when the final copy of a piece frame writes every pixel of `area`: its source, the right
+// way round, lies inside the picture (so every pixel it stretches onto samples the picture), and
+// its destination, the right way round too, holds `area`.
+bool finalCopyCovers(const effects::RectangleLayout& layout, const raster::Rect& whole,
+                     const raster::Rect& area) {
+    return !layout.S.isEmpty() && !layout.D.isEmpty() && layout.S.intersected(whole) == layout.S &&
+           area.intersected(layout.D) == area;
+}
+
 // True when a frame of built-in style 1..127 ends with the new picture over every pixel of
 // the frame, so the old view copied first would be overwritten everywhere: the last frame of
 // every style, and the stretches of styles 1..57 whose only piece spans the whole picture from
@@ -21,25 +36,8 @@ bool newPictureCoversFrame(int style, int step, int progress, const raster::Bitm
     if (progress >= 100) return true;
     if (progress <= 0 || effects::FinalStepOf(style) != effects::FinalStep::CopyPiece) return false;
     const raster::Rect whole = picture.rect();
-    const effects::RectangleLayout layout = effects::RectangleStyleLayout(
-        style, effects::ComputeEffectMetrics(whole, step, progress));
-    // A stretch from a non-empty part of the picture samples it for every pixel it covers.
-    return layout.pieceCount == 0 && !layout.S.isEmpty() &&
-           layout.S.intersected(whole) == layout.S && layout.D.intersected(whole) == whole;
-}
-
-// True when the final copy of a frame of piece style 1..57 writes every pixel of `area`: its
-// source, the right way round, lies inside the picture (so every pixel it stretches onto samples
-// the picture), and its destination, the right way round too, holds `area`.
-bool finalCopyCovers(int style, int step, int progress, const raster::Bitmap& picture,
-                     const raster::Rect& area) {
-    const raster::Rect whole = picture.rect();
-    const effects::RectangleLayout layout = effects::RectangleStyleLayout(
-        style, effects::ComputeEffectMetrics(whole, step, progress));
-    const raster::Rect& D = layout.D;
-    const raster::Rect& S = layout.S;
-    return !S.isEmpty() && !D.isEmpty() && S.intersected(whole) == S &&
-           area.intersected(D) == area;
+    const effects::RectangleLayout layout = pieceLayout(style, step, progress, whole);
+    return layout.pieceCount == 0 && finalCopyCovers(layout, whole, whole);
 }
 
 // The bounds of a rectangle given either way round (a mirrored piece's may be inverted),
@@ -62,8 +60,7 @@ TCustomVantuscreen::PieceFrameArea TCustomVantuscreen::pieceFrameArea(
         return {whole, true};
     }
     if (newPictureCoversFrame(m_style, m_step, m_progress, picture)) return {whole, false};
-    const effects::RectangleLayout layout = effects::RectangleStyleLayout(
-        m_style, effects::ComputeEffectMetrics(whole, m_step, m_progress));
+    const effects::RectangleLayout layout = pieceLayout(m_style, m_step, m_progress, whole);
     // A copy is in place when it takes the part of the picture it covers, all of it inside the
     // picture (a source cut to the picture would be stretched).
     const auto inPlace = [&whole](const raster::Rect& D, const raster::Rect& S) {
@@ -192,7 +189,8 @@ void TCustomVantuscreen::NewBuiltinFrame() {
         } else if (oldViewByPiece) {
             restored = m_pieceArea;
             // What the final copy overwrites need not be put back first (a growing piece).
-            if (!finalCopyCovers(m_style, m_step, m_progress, picture, restored))
+            const raster::Rect whole = picture.rect();
+            if (!finalCopyCovers(pieceLayout(m_style, m_step, m_progress, whole), whole, restored))
                 raster::copyRect(screen, restored.topLeft(), m_oldBitmap, restored);
         } else if (!oldViewByRegion) {
             raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
