@@ -184,13 +184,13 @@ TEST_F(SaverProcessTest, HeadsThatOnlyXineramaReportsAreCoveredAndWatched) {
     ASSERT_TRUE(x->waitForPixel(x->root(), 320, 240, kRed, 10000)) << readFile("saver.err");
     EXPECT_TRUE(x->waitForPixel(x->root(), 800, 100, 0x0000ff, 5000));  // the second head
     // Moving the pointer over there ends the saver (a few moves are tolerated). The pointer is
-    // held from a moment after the covers show (later still under a sanitizer), so the moves
-    // come again, a burst a second, until the saver ends.
+    // held from a moment after the covers show (later still under a sanitizer or on a loaded
+    // machine), so the moves come again, a burst a second, until the saver ends.
     std::string moves = "DISPLAY=" + x->display() + " xdotool";
     for (int i = 0; i < 12; ++i)
         moves += " mousemove " + std::to_string(700 + 10 * i) + " " + std::to_string(50 + 10 * i);
     std::optional<int> exit;
-    for (int burst = 0; burst < 5 && !exit; ++burst) {
+    for (int burst = 0; burst < 10 && !exit; ++burst) {
         ASSERT_EQ(std::system(moves.c_str()), 0);
         exit = saverRun.waitExit(1000);
     }
