@@ -23,6 +23,9 @@ struct Copy24 {
     static void run(std::uint8_t* d, const std::uint8_t* s, int n) {
         std::memcpy(d, s, std::size_t(n) * 3);
     }
+    static void streamRun(std::uint8_t* d, const std::uint8_t* s, int n) {
+        copyBytesStreaming(d, s, std::size_t(n) * 3);
+    }
     static void reverseRun(std::uint8_t* d, const std::uint8_t* s, int n) { reverseRow24(d, s, n); }
     // A run of a stretched row: short ones inline as two overlapping moves, since a call to
     // memcpy costs as much as copying dozens of bytes.
@@ -80,6 +83,9 @@ struct Convert24To32 {
     static constexpr int kDstBytes = 4;
     static constexpr int kMinAverageRun = 32;  // the conversion's setup pays off on long runs
     static void run(std::uint8_t* d, const std::uint8_t* s, int n) { convertRow24To32(d, s, n); }
+    static void streamRun(std::uint8_t* d, const std::uint8_t* s, int n) {
+        convertRow24To32Streaming(d, s, n);
+    }
     static void copyRun(std::uint8_t* d, const std::uint8_t* s, int n) { run(d, s, n); }
     static void reverseRun(std::uint8_t* d, const std::uint8_t* s, int n) {
         for (int i = 0; i < n; ++i)
@@ -139,6 +145,12 @@ const Bitmap& detachSource(const Bitmap& src, BlitArea& a) {
 
 template <class Px, class Dst>
 void blit(Dst& dst, const Bitmap& src, const BlitArea& a) {
+    if (std::size_t(a.width) * std::size_t(a.height) * Px::kDstBytes >= kStreamingBytes) {
+        for (int y = 0; y < a.height; ++y)
+            Px::streamRun(dst.pixel(a.dstX, a.dstY + y), src.pixel(a.srcX, a.srcY + y), a.width);
+        finishStreaming();
+        return;
+    }
     for (int y = 0; y < a.height; ++y)
         Px::run(dst.pixel(a.dstX, a.dstY + y), src.pixel(a.srcX, a.srcY + y), a.width);
 }
@@ -333,11 +345,18 @@ void stretchImpl(Dst& dst, int dx, int dy, i64 dw, i64 dh, const Bitmap& src, in
     if constexpr (Px::kDstBytes == 3)
         byBytes = !byRuns && inPlace == InPlace::No && byteMap.prepare(colOffsets.data(), n);
     const std::size_t rowBytes = std::size_t(n) * Px::kDstBytes;
+    // Long runs of a large stretch are written around the cache, as a large blit is.
+    constexpr int kMinStreamedRun = 64;
+    const bool streamed = inPlace == InPlace::No && rowBytes * rows.size() >= kStreamingBytes;
     const std::ptrdiff_t* offsets = colOffsets.data();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         std::uint8_t* d = dst.pixel(x0, y0 + int(r));
         if (r > 0 && rows[r] == rows[r - 1]) {
-            std::memcpy(d, dst.pixel(x0, y0 + int(r) - 1), rowBytes);
+            if (streamed) {
+                copyBytesStreaming(d, dst.pixel(x0, y0 + int(r) - 1), rowBytes);
+            } else {
+                std::memcpy(d, dst.pixel(x0, y0 + int(r) - 1), rowBytes);
+            }
             continue;
         }
         if (r + 1 < rows.size()) {
@@ -360,6 +379,8 @@ void stretchImpl(Dst& dst, int dx, int dy, i64 dw, i64 dh, const Bitmap& src, in
             for (const Run& run : runs) {
                 if (run.reversed) {
                     Px::reverseRun(d + run.dst, s + run.src, run.pixels);
+                } else if (streamed && run.pixels >= kMinStreamedRun) {
+                    Px::streamRun(d + run.dst, s + run.src, run.pixels);
                 } else {
                     Px::copyRun(d + run.dst, s + run.src, run.pixels);
                 }
@@ -368,6 +389,7 @@ void stretchImpl(Dst& dst, int dx, int dy, i64 dw, i64 dh, const Bitmap& src, in
             Px::gather(d, s, offsets, n);
         }
     }
+    if (streamed) finishStreaming();
 }
 
 template <class Px, class Dst>

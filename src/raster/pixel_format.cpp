@@ -1,5 +1,7 @@
 #include "raster/pixel_format.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define RASTER_X86 1
@@ -67,14 +69,59 @@ __attribute__((target("ssse3"))) void reverseSsse3(std::uint8_t* dst, const std:
     reverseScalar(dst, src, n - k);
 }
 
+// The conversion with each 32-byte store going around the cache: the destination pixels up to
+// the first 32-byte boundary, and those after the last, are converted as usual.
+__attribute__((target("avx2"))) void convertStreamingAvx2(std::uint8_t* dst,
+                                                          const std::uint8_t* src, int n) {
+    // Words that are not 4-byte aligned never reach a 32-byte boundary.
+    if (reinterpret_cast<std::uintptr_t>(dst) % 4 != 0) return convertAvx2(dst, src, n);
+    const int head = std::min(n, int((-reinterpret_cast<std::uintptr_t>(dst) & 31) / 4));
+    convertScalar(dst, src, head);
+    dst += 4 * head, src += 3 * head, n -= head;
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                            1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+    int i = 0;
+    for (; i + 9 <= n; i += 8, src += 24, dst += 32) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12));
+        const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst),
+                            _mm256_or_si256(_mm256_shuffle_epi8(v, spread), alpha));
+    }
+    convertScalar(dst, src, n - i);
+}
+
+// A plain copy whose aligned 32-byte blocks go around the cache.
+__attribute__((target("avx2"))) void copyStreamingAvx2(std::uint8_t* dst, const std::uint8_t* src,
+                                                       std::size_t bytes) {
+    const std::size_t head = std::min(bytes, std::size_t(-reinterpret_cast<std::uintptr_t>(dst) & 31));
+    std::memcpy(dst, src, head);
+    dst += head, src += head, bytes -= head;
+    for (; bytes >= 32; bytes -= 32, src += 32, dst += 32) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+    }
+    std::memcpy(dst, src, bytes);
+}
+
+void copyPlain(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes) {
+    std::memcpy(dst, src, bytes);
+}
+
 using RowFn = void (*)(std::uint8_t*, const std::uint8_t*, int);
+using CopyFn = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t);
 struct RowFunctions {
-    RowFn convert, reverse;
+    RowFn convert, reverse, convertStreaming;
+    CopyFn copyStreaming;
 };
 const RowFunctions kRowFunctions = [] {
     __builtin_cpu_init();  // this runs as a static initialiser, maybe before libgcc's own
-    return RowFunctions{__builtin_cpu_supports("avx2") ? convertAvx2 : convertScalar,
-                        __builtin_cpu_supports("ssse3") ? reverseSsse3 : reverseScalar};
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    return RowFunctions{avx2 ? convertAvx2 : convertScalar,
+                        __builtin_cpu_supports("ssse3") ? reverseSsse3 : reverseScalar,
+                        avx2 ? convertStreamingAvx2 : convertScalar,
+                        avx2 ? copyStreamingAvx2 : copyPlain};
 }();
 #endif
 
@@ -85,6 +132,28 @@ void convertRow24To32(std::uint8_t* dst, const std::uint8_t* src, int n) {
     kRowFunctions.convert(dst, src, n);
 #else
     convertScalar(dst, src, n);
+#endif
+}
+
+void convertRow24To32Streaming(std::uint8_t* dst, const std::uint8_t* src, int n) {
+#ifdef RASTER_X86
+    kRowFunctions.convertStreaming(dst, src, n);
+#else
+    convertScalar(dst, src, n);
+#endif
+}
+
+void copyBytesStreaming(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes) {
+#ifdef RASTER_X86
+    kRowFunctions.copyStreaming(dst, src, bytes);
+#else
+    std::memcpy(dst, src, bytes);
+#endif
+}
+
+void finishStreaming() {
+#ifdef RASTER_X86
+    _mm_sfence();
 #endif
 }
 

@@ -63,6 +63,16 @@ struct PixelWriter<4> {
 // per step; the rows must not overlap.
 void convertRow24To32(std::uint8_t* dst, const std::uint8_t* src, int n);
 
+// Large copies write around the cache. An area far larger than a core's cache is not read
+// again while it is still there (the screen's copy is made by another process, the next step
+// of a frame reads other rows first), so a normal store would only read each line in before
+// overwriting it. The streaming forms write the same bytes; after a batch of them,
+// finishStreaming() orders them before anything the thread writes or asks for next.
+constexpr std::size_t kStreamingBytes = std::size_t(1) << 20;
+void convertRow24To32Streaming(std::uint8_t* dst, const std::uint8_t* src, int n);
+void copyBytesStreaming(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes);
+void finishStreaming();
+
 // n 24-bit pixels in reverse order: dst pixel k is the source pixel at src - 3k (src points at
 // the first, rightmost one). May read one byte past src's pixel; the rows must not overlap.
 void reverseRow24(std::uint8_t* dst, const std::uint8_t* src, int n);

@@ -139,8 +139,9 @@ void TCustomVantuscreen::presentView(platform::PaintDevice& device,
     }
     // Each rectangle assembled aside in strips of rows, through a buffer of at most about
     // kAsideBytes that lives for this paint only: a full-screen paint faults in no screen-sized
-    // buffer, and each strip is still in the cache when the host copies it.
-    constexpr std::ptrdiff_t kAsideBytes = std::ptrdiff_t(1) << 20;
+    // buffer, and each strip is still in the cache when the host copies it (it stays under
+    // the size from which the raster layer's copies write around the cache).
+    constexpr std::ptrdiff_t kAsideBytes = std::ptrdiff_t(1) << 19;
     raster::Bitmap32 aside;
     for (const platform::PixelRect& clip : clips) {
         const Rect r = Rect{clip.left, clip.top, clip.right, clip.bottom}.intersected(client);

@@ -210,6 +210,45 @@ TEST_F(CanvasTest, StretchCopyMatchesNearestSampleFromTheOrigins) {
     }
 }
 
+// Copies of more than a megabyte write around the cache, in aligned blocks with the ends done
+// as usual: every destination offset against the 32-byte blocks gives the same pixels.
+TEST_F(CanvasTest, LargeCopiesAtEveryAlignmentWriteTheSamePixels) {
+    Bitmap src(800, 600);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width() * 3; ++x)
+            src.row(y)[x] = std::uint8_t(pick(0, 255));
+    const Rect from{1, 2, 781, 590};
+    for (int shift = 0; shift < 8; ++shift) {
+        const Point to{shift, 3};
+        // Destination (x, y) from source (x - to.x + from.left, y - to.y + from.top), once
+        // plainly and once with each source row drawn twice, in 24 and in 32 bits.
+        const auto expectCopy = [&](const auto& out, bool doubled, const char* what) {
+            Bitmap expected = colours(out);
+            for (int y = to.y; y < out.height(); ++y) {
+                const int sy = (doubled ? (y - to.y) / 2 : y - to.y) + from.top;
+                if (sy >= from.bottom) break;
+                for (int x = to.x; x < out.width() && x - to.x + from.left < from.right; ++x)
+                    expected.setPixelColor(x, y, src.pixelColor(x - to.x + from.left, sy));
+            }
+            expectPixels(out, expected, what, shift);
+        };
+        Bitmap copied(800, 600);
+        copyRect(copied, to, src, from);
+        expectCopy(copied, false, "copyRect");
+        Bitmap32 converted(700, 560);
+        copyRect(converted, to, src, from);
+        expectCopy(converted, false, "copyRect 32");
+        const Rect doubledTo{to.x, to.y, to.x + from.width(), to.y + 2 * from.height()};
+        Bitmap stretched(800, 1200);
+        stretchCopy(stretched, doubledTo, src, from);
+        expectCopy(stretched, true, "stretchCopy");
+        Bitmap32 stretched32(700, 1200);
+        stretchCopy(stretched32, doubledTo, src, from);
+        expectCopy(stretched32, true, "stretchCopy 32");
+        if (HasFatalFailure()) return;
+    }
+}
+
 TEST_F(CanvasTest, LongRowsStretchedAcrossTakeTheNearestSample) {
     // Rows as long as a screen's, shrunk a little or a lot, spread, mirrored: the row
     // kernels work in long blocks, and their edges and windows only show on long rows.
