@@ -1,6 +1,7 @@
 #include "raster/region_cover.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace raster {
 namespace {
@@ -55,28 +56,49 @@ struct Grid {
 
 void coverRegion(const Region& region, std::size_t mostRects, std::vector<std::uint8_t>& marks,
                  std::vector<Rect>& out) {
+    const Region* const parts[] = {&region};
+    coverRegions(parts, mostRects, marks, out);
+}
+
+void coverRegions(std::span<const Region* const> parts, std::size_t mostRects,
+                  std::vector<std::uint8_t>& marks, std::vector<Rect>& out) {
     out.clear();
-    const std::span<const Rect> rects = region.rects();
-    if (rects.size() <= mostRects) {
-        out.assign(rects.begin(), rects.end());
+    std::size_t count = 0;
+    Rect bounds;
+    for (const Region* part : parts) {
+        if (part->isEmpty()) continue;
+        const Rect b = part->bounds();
+        bounds = count == 0 ? b
+                            : Rect{std::min(bounds.left, b.left), std::min(bounds.top, b.top),
+                                   std::max(bounds.right, b.right),
+                                   std::max(bounds.bottom, b.bottom)};
+        count += part->rects().size();
+    }
+    if (count <= mostRects) {
+        for (const Region* part : parts) out.insert(out.end(), part->rects().begin(), part->rects().end());
         return;
     }
-    const Rect bounds = region.bounds();
     const i64 width = i64(bounds.right) - bounds.left, height = i64(bounds.bottom) - bounds.top;
     i64 square = kFirstSquare;
-    while (i64(squaresOver(width, square)) * squaresOver(height, square) > kMostSquares)
+    int squareShift = std::countr_zero(std::uint64_t(kFirstSquare));
+    while (i64(squaresOver(width, square)) * squaresOver(height, square) > kMostSquares) {
         square *= 2;
+        ++squareShift;
+    }
     Grid grid{marks, squaresOver(width, square), squaresOver(height, square)};
     marks.assign(std::size_t(grid.columns) * std::size_t(grid.rows), 0);
-    // The square of a coordinate along one axis, counted from the bounds.
-    const auto at = [&square](int coordinate, int origin) {
-        return int((i64(coordinate) - origin) / square);
+    // The square of a coordinate along one axis, counted from the bounds: a shift, as a
+    // strewn region brings tens of thousands of rectangles.
+    const auto at = [squareShift](int coordinate, int origin) {
+        return int((i64(coordinate) - origin) >> squareShift);
     };
-    for (const Rect& r : rects) {
-        const int first = at(r.left, bounds.left), last = at(r.right - 1, bounds.left);
-        for (int y = at(r.top, bounds.top); y <= at(r.bottom - 1, bounds.top); ++y)
-            std::fill_n(marks.begin() + std::ptrdiff_t(y) * grid.columns + first, last - first + 1,
-                        std::uint8_t(1));
+    for (const Region* part : parts) {
+        for (const Rect& r : part->rects()) {
+            const int first = at(r.left, bounds.left), last = at(r.right - 1, bounds.left);
+            for (int y = at(r.top, bounds.top); y <= at(r.bottom - 1, bounds.top); ++y)
+                std::fill_n(marks.begin() + std::ptrdiff_t(y) * grid.columns + first,
+                            last - first + 1, std::uint8_t(1));
+        }
     }
     while (grid.runs() > std::max<std::size_t>(mostRects, 1) &&
            (grid.columns > 1 || grid.rows > 1)) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "raster/geometry.h"
@@ -21,5 +22,10 @@ namespace raster {
 // The rectangles of `out` do not overlap.
 void coverRegion(const Region& region, std::size_t mostRects, std::vector<std::uint8_t>& marks,
                  std::vector<Rect>& out);
+
+// One cover of the union of regions that share no pixel (what a frame gained and what it lost),
+// without building that union first.
+void coverRegions(std::span<const Region* const> parts, std::size_t mostRects,
+                  std::vector<std::uint8_t>& marks, std::vector<Rect>& out);
 
 }  // namespace raster

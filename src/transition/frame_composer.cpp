@@ -94,33 +94,31 @@ bool TCustomVantuscreen::shownRegionChange(const effects::BuiltinFrame& frame) {
         return false;
     }
     const raster::Rect whole = frame.picture.rect();
-    raster::Region& shown = m_frameChange;  // scratch until the xor below
+    raster::Region& shown = m_frameChange;  // scratch
     if (frame.Progress <= 0) {
         shown.clear();
     } else if (frame.Progress >= 100 || !frame.hasRegion) {
         shown.setRect(whole);
     } else {
-        m_shownRegionXor.setRect(whole);
-        raster::Region::combine(frame.scratch.R, m_shownRegionXor, raster::RegionOp::Intersect,
+        m_regionScratch.setRect(whole);
+        raster::Region::combine(frame.scratch.R, m_regionScratch, raster::RegionOp::Intersect,
                                 shown);
     }
     const bool known = m_shownRegionKnown;
     if (known) {
-        raster::Region::combine(shown, m_shownRegion, raster::RegionOp::Xor, m_shownRegionXor);
-        std::swap(m_shownRegion, shown);
-        std::swap(m_frameChange, m_shownRegionXor);
-    } else {
-        std::swap(m_shownRegion, shown);
+        raster::Region::combine(shown, m_shownRegion, raster::RegionOp::Difference, m_frameGained);
+        raster::Region::combine(m_shownRegion, shown, raster::RegionOp::Difference, m_frameLost);
     }
+    std::swap(m_shownRegion, shown);
     m_shownRegionKnown = true;
     return known;
 }
 
-void TCustomVantuscreen::invalidateRegion(const raster::Region& region) {
+void TCustomVantuscreen::invalidateRegions(std::span<const raster::Region* const> parts) {
     // Each rectangle costs the host a paint, a clip and a put to the X server: past a few dozen,
     // a region goes as a coarser cover of it.
     constexpr std::size_t kMostRects = 48;
-    raster::coverRegion(region, kMostRects, m_coverMarks, m_coverRects);
+    raster::coverRegions(parts, kMostRects, m_coverMarks, m_coverRects);
     for (const raster::Rect& r : m_coverRects) InvalidateFrame(r);
 }
 
@@ -242,16 +240,15 @@ void TCustomVantuscreen::NewBuiltinFrame() {
         // The screen holds the new picture where the last frame showed it and the old view
         // elsewhere, so only the change is drawn: the new picture where this frame's region
         // gained pixels, the old view where it lost them.
-        raster::Region::combine(m_frameChange, m_shownRegion, raster::RegionOp::Intersect,
-                                m_shownRegionXor);
-        raster::copyThroughRegion(screen, {0, 0}, picture, m_shownRegionXor);
-        raster::Region::combine(m_frameChange, m_shownRegion, raster::RegionOp::Difference,
-                                m_shownRegionXor);
-        raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_shownRegionXor);
+        raster::copyThroughRegion(screen, {0, 0}, picture, m_frameGained);
+        raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameLost);
         frame.R().clear();
         frame.hasRegion = false;
     } else {
-        if (oldViewByRegion) raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameChange);
+        if (oldViewByRegion) {
+            raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameGained);
+            raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameLost);
+        }
         if (!keepCustomFrame) effects::FinishBuiltinFrame(m_style, frame);
     }
     // A piece frame that put the new picture in place, after another that did, differs from it
@@ -269,8 +266,12 @@ void TCustomVantuscreen::NewBuiltinFrame() {
         std::swap(m_pieceCovered, m_pieceCoveredScratch);
     }
     m_pieceAreaKnown = pieceStyle;
-    if (changeKnown || pieceChangeKnown) {
-        invalidateRegion(m_frameChange);
+    if (changeKnown) {
+        const raster::Region* const change[] = {&m_frameGained, &m_frameLost};
+        invalidateRegions(change);
+    } else if (pieceChangeKnown) {
+        const raster::Region* const change[] = {&m_frameChange};
+        invalidateRegions(change);
     } else {
         InvalidateFrame(frame.D);
         if (!restored.isEmpty()) InvalidateFrame(restored);

@@ -238,7 +238,7 @@ private:
         bool inPlace = false;
     };
     PieceFrameArea pieceFrameArea(const raster::Bitmap& picture, raster::Region& covered);
-    void invalidateRegion(const raster::Region& region);
+    void invalidateRegions(std::span<const raster::Region* const> parts);
     raster::Rect pictureRectFor(raster::Size size) const;
     void presentView(platform::PaintDevice& device, std::span<const platform::PixelRect> clips);
     // Assembles `area` of the view (client coordinates) in dst, which holds exactly that area:
@@ -337,12 +337,15 @@ private:
 
     effects::BuiltinScratch m_frameScratch;
     // Where the last clip-region frame of this transition showed the new picture (when
-    // known), and the change from it to the current frame.
+    // known), and what the current frame gained and lost against it.
     raster::Region m_shownRegion;
     bool m_shownRegionKnown = false;
+    raster::Region m_frameGained;
+    raster::Region m_frameLost;
+    // The change of a piece frame that put the new picture in place; also scratch.
     raster::Region m_frameChange;
-    raster::Region m_shownRegionXor;
-    // Scratch of invalidateRegion, kept so that a frame allocates nothing.
+    raster::Region m_regionScratch;
+    // Scratch of invalidateRegions, kept so that a frame allocates nothing.
     std::vector<std::uint8_t> m_coverMarks;
     std::vector<raster::Rect> m_coverRects;
     // Where the last piece frame of this transition drew (when known): outside it the screen
