@@ -146,6 +146,7 @@ class TimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
     double longestEventMs = 0;
+    bool timingEvents = true;  // off for the closing measurement, which is no event of the show
     QElapsedTimer workClock;
     double workStartCpuMs = 0;
     // From now on, work is counted towards the next frame (the picture handed to the control).
@@ -162,7 +163,8 @@ public:
         ++m_depth;
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
-        longestEventMs = std::max(longestEventMs, double(clock.nsecsElapsed()) / 1e6);
+        if (timingEvents)
+            longestEventMs = std::max(longestEventMs, double(clock.nsecsElapsed()) / 1e6);
         return handled;
     }
 
@@ -273,6 +275,7 @@ int runShow(int width, int height, int seconds, int megapixels) {
     QTimer::singleShot(seconds * 1000, &app, [&] {
         if (useAtStart) use = ProcessUse::now() - *useAtStart;
         paint.timing = false;
+        app.timingEvents = false;
         // The whole view painted and handed to the X server (this thread's share of it).
         QWidget* widget = form.runner()->DisplayWidget();
         std::vector<double> fullPresents;
