@@ -343,7 +343,8 @@ void stretchImpl(Dst& dst, int dx, int dy, i64 dw, i64 dh, const Bitmap& src, in
     static thread_local RowByteMap byteMap;
     bool byBytes = false;
     if constexpr (Px::kDstBytes == 3)
-        byBytes = !byRuns && inPlace == InPlace::No && byteMap.prepare(colOffsets.data(), n);
+        byBytes = !byRuns && inPlace == InPlace::No &&
+                  byteMap.prepare(colOffsets.data(), n, std::ptrdiff_t(from->width()) * 3);
     const std::size_t rowBytes = std::size_t(n) * Px::kDstBytes;
     // Long runs of a large stretch are written around the cache, as a large blit is.
     constexpr int kMinStreamedRun = 64;
@@ -389,7 +390,8 @@ void stretchImpl(Dst& dst, int dx, int dy, i64 dw, i64 dh, const Bitmap& src, in
             Px::gather(d, s, offsets, n);
         }
     }
-    if (streamed) finishStreaming();
+    if (streamed)
+        finishStreaming();
 }
 
 template <class Px, class Dst>

@@ -74,7 +74,8 @@ __attribute__((target("ssse3"))) void reverseSsse3(std::uint8_t* dst, const std:
 __attribute__((target("avx2"))) void convertStreamingAvx2(std::uint8_t* dst,
                                                           const std::uint8_t* src, int n) {
     // Words that are not 4-byte aligned never reach a 32-byte boundary.
-    if (reinterpret_cast<std::uintptr_t>(dst) % 4 != 0) return convertAvx2(dst, src, n);
+    if (reinterpret_cast<std::uintptr_t>(dst) % 4 != 0)
+        return convertAvx2(dst, src, n);
     const int head = std::min(n, int((-reinterpret_cast<std::uintptr_t>(dst) & 31) / 4));
     convertScalar(dst, src, head);
     dst += 4 * head, src += 3 * head, n -= head;
@@ -95,7 +96,8 @@ __attribute__((target("avx2"))) void convertStreamingAvx2(std::uint8_t* dst,
 // A plain copy whose aligned 32-byte blocks go around the cache.
 __attribute__((target("avx2"))) void copyStreamingAvx2(std::uint8_t* dst, const std::uint8_t* src,
                                                        std::size_t bytes) {
-    const std::size_t head = std::min(bytes, std::size_t(-reinterpret_cast<std::uintptr_t>(dst) & 31));
+    const std::size_t head =
+        std::min(bytes, std::size_t(-reinterpret_cast<std::uintptr_t>(dst) & 31));
     std::memcpy(dst, src, head);
     dst += head, src += head, bytes -= head;
     for (; bytes >= 32; bytes -= 32, src += 32, dst += 32) {

@@ -66,16 +66,18 @@ void coverRegions(std::span<const Region* const> parts, std::size_t mostRects,
     std::size_t count = 0;
     Rect bounds;
     for (const Region* part : parts) {
-        if (part->isEmpty()) continue;
+        if (part->isEmpty())
+            continue;
         const Rect b = part->bounds();
-        bounds = count == 0 ? b
-                            : Rect{std::min(bounds.left, b.left), std::min(bounds.top, b.top),
-                                   std::max(bounds.right, b.right),
-                                   std::max(bounds.bottom, b.bottom)};
+        bounds = count == 0
+                     ? b
+                     : Rect{std::min(bounds.left, b.left), std::min(bounds.top, b.top),
+                            std::max(bounds.right, b.right), std::max(bounds.bottom, b.bottom)};
         count += part->rects().size();
     }
     if (count <= mostRects) {
-        for (const Region* part : parts) out.insert(out.end(), part->rects().begin(), part->rects().end());
+        for (const Region* part : parts)
+            out.insert(out.end(), part->rects().begin(), part->rects().end());
         return;
     }
     const i64 width = i64(bounds.right) - bounds.left, height = i64(bounds.bottom) - bounds.top;

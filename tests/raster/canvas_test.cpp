@@ -226,7 +226,8 @@ TEST_F(CanvasTest, LargeCopiesAtEveryAlignmentWriteTheSamePixels) {
             Bitmap expected = colours(out);
             for (int y = to.y; y < out.height(); ++y) {
                 const int sy = (doubled ? (y - to.y) / 2 : y - to.y) + from.top;
-                if (sy >= from.bottom) break;
+                if (sy >= from.bottom)
+                    break;
                 for (int x = to.x; x < out.width() && x - to.x + from.left < from.right; ++x)
                     expected.setPixelColor(x, y, src.pixelColor(x - to.x + from.left, sy));
             }
@@ -245,7 +246,8 @@ TEST_F(CanvasTest, LargeCopiesAtEveryAlignmentWriteTheSamePixels) {
         Bitmap32 stretched32(700, 1200);
         stretchCopy(stretched32, doubledTo, src, from);
         expectCopy(stretched32, true, "stretchCopy 32");
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -54,9 +54,12 @@ TEST(RegionCoverTest, CoversEveryPixelOnceWithFewRectanglesNearTheRegion) {
         // Two bands far apart: the gap between them is not covered.
         {"two bands",
          {strewn({0, 0, 64, kHeight}, 5).united(strewn({kWidth - 64, 0, kWidth, kHeight}, 6))},
-         48, 0.1},
+         48,
+         0.1},
         {"two bands as two parts",
-         {strewn({0, 0, 64, kHeight}, 5), strewn({kWidth - 64, 0, kWidth, kHeight}, 6)}, 48, 0.1},
+         {strewn({0, 0, 64, kHeight}, 5), strewn({kWidth - 64, 0, kWidth, kHeight}, 6)},
+         48,
+         0.1},
         // What a frame of speckles gained and what it lost, covered as one change.
         {"gained and lost", {after.subtracted(before), before.subtracted(after)}, 48, 1.3},
     };
