@@ -73,9 +73,11 @@ bool RowByteMap::prepareNarrow(const std::ptrdiff_t* offsets, int n, std::ptrdif
         Block block{int(m_narrowWindows.size()), 0, std::uint64_t(count)};
         // Output bytes in order, each joining the current window while the window's bytes stay
         // within 32 of each other.
+        std::ptrdiff_t source[16];
+        std::size_t windowOf[16];
         std::ptrdiff_t low = 0, high = -1;
         for (std::ptrdiff_t j = 0; j < count; ++j) {
-            const std::ptrdiff_t b = sourceByte(start + j);
+            const std::ptrdiff_t b = source[j] = sourceByte(start + j);
             if (high < low || std::max(high, b) - std::min(low, b) >= kWindow) {
                 if (block.windows == kMaxWindows)
                     return false;
@@ -87,24 +89,15 @@ bool RowByteMap::prepareNarrow(const std::ptrdiff_t* offsets, int n, std::ptrdif
             }
             low = std::min(low, b);
             high = std::max(high, b);
+            windowOf[j] = m_narrowWindows.size() - 1;
             // Two 16-byte loads from the window's start: near the row's end it starts earlier,
             // so that they read no byte past the row.
             m_narrowWindows.back().start = std::min(low, sourceBytes - kWindow);
         }
         // Each byte's place within its window, now that the windows' starts are known.
-        int w = block.firstWindow;
-        low = 0, high = -1;
         for (std::ptrdiff_t j = 0; j < count; ++j) {
-            const std::ptrdiff_t b = sourceByte(start + j);
-            if (high < low || std::max(high, b) - std::min(low, b) >= kWindow) {
-                if (high >= low)
-                    ++w;
-                low = high = b;
-            }
-            low = std::min(low, b);
-            high = std::max(high, b);
-            NarrowWindow& window = m_narrowWindows[std::size_t(w)];
-            const std::ptrdiff_t at = b - window.start;
+            NarrowWindow& window = m_narrowWindows[windowOf[j]];
+            const std::ptrdiff_t at = source[j] - window.start;
             if (at < 16) {
                 window.fromLow[j] = std::uint8_t(at);
             } else {
@@ -181,13 +174,12 @@ __attribute__((target("ssse3"))) void RowByteMap::applyNarrow(std::uint8_t* d,
             const std::uint8_t* from = s + window->start;
             const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
             const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-            bytes = _mm_or_si128(
-                bytes,
-                _mm_or_si128(
-                    _mm_shuffle_epi8(
-                        low, _mm_load_si128(reinterpret_cast<const __m128i*>(window->fromLow))),
-                    _mm_shuffle_epi8(
-                        high, _mm_load_si128(reinterpret_cast<const __m128i*>(window->fromHigh)))));
+            const __m128i fromLow =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(window->fromLow));
+            const __m128i fromHigh =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(window->fromHigh));
+            bytes = _mm_or_si128(bytes, _mm_or_si128(_mm_shuffle_epi8(low, fromLow),
+                                                     _mm_shuffle_epi8(high, fromHigh)));
         }
         if (block.store == 16) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
