@@ -39,8 +39,10 @@ void reverseScalar(std::uint8_t* dst, const std::uint8_t* src, int n) {
 // Eight pixels per step: two 16-byte loads, 12 bytes apart, one in-lane byte shuffle that
 // spreads each lane's four pixels over four words, and the alpha byte set. The loads reach
 // 4 bytes past the 24 they use, so the loop stops while those bytes are still in the row.
-__attribute__((target("avx2"))) void convertAvx2(std::uint8_t* dst, const std::uint8_t* src,
-                                                 int n) {
+// Streamed, each 32-byte store goes around the cache, and dst must be 32-byte aligned.
+template <bool kStreamed>
+__attribute__((target("avx2"))) void convertGroupsAvx2(std::uint8_t* dst, const std::uint8_t* src,
+                                                       int n) {
     const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
                                             1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
@@ -49,10 +51,18 @@ __attribute__((target("avx2"))) void convertAvx2(std::uint8_t* dst, const std::u
         const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
         const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12));
         const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                            _mm256_or_si256(_mm256_shuffle_epi8(v, spread), alpha));
+        const __m256i words = _mm256_or_si256(_mm256_shuffle_epi8(v, spread), alpha);
+        if constexpr (kStreamed) {
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), words);
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), words);
+        }
     }
     convertScalar(dst, src, n - i);
+}
+
+void convertAvx2(std::uint8_t* dst, const std::uint8_t* src, int n) {
+    convertGroupsAvx2<false>(dst, src, n);
 }
 
 // Five pixels per step: a 16-byte load holding source pixels k+4 .. k (and one byte after),
@@ -71,26 +81,14 @@ __attribute__((target("ssse3"))) void reverseSsse3(std::uint8_t* dst, const std:
 
 // The conversion with each 32-byte store going around the cache: the destination pixels up to
 // the first 32-byte boundary, and those after the last, are converted as usual.
-__attribute__((target("avx2"))) void convertStreamingAvx2(std::uint8_t* dst,
-                                                          const std::uint8_t* src, int n) {
+void convertStreamingAvx2(std::uint8_t* dst, const std::uint8_t* src, int n) {
     // Words that are not 4-byte aligned never reach a 32-byte boundary.
     if (reinterpret_cast<std::uintptr_t>(dst) % 4 != 0)
         return convertAvx2(dst, src, n);
     const int head = std::min(n, int((-reinterpret_cast<std::uintptr_t>(dst) & 31) / 4));
     convertScalar(dst, src, head);
     dst += 4 * head, src += 3 * head, n -= head;
-    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
-                                            1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
-    int i = 0;
-    for (; i + 9 <= n; i += 8, src += 24, dst += 32) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12));
-        const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst),
-                            _mm256_or_si256(_mm256_shuffle_epi8(v, spread), alpha));
-    }
-    convertScalar(dst, src, n - i);
+    convertGroupsAvx2<true>(dst, src, n);
 }
 
 // A plain copy whose aligned 32-byte blocks go around the cache.
@@ -106,6 +104,7 @@ __attribute__((target("avx2"))) void copyStreamingAvx2(std::uint8_t* dst, const 
     }
     std::memcpy(dst, src, bytes);
 }
+#endif
 
 void copyPlain(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes) {
     std::memcpy(dst, src, bytes);
@@ -118,39 +117,30 @@ struct RowFunctions {
     CopyFn copyStreaming;
 };
 const RowFunctions kRowFunctions = [] {
+#ifdef RASTER_X86
     __builtin_cpu_init();  // this runs as a static initialiser, maybe before libgcc's own
     const bool avx2 = __builtin_cpu_supports("avx2");
     return RowFunctions{avx2 ? convertAvx2 : convertScalar,
                         __builtin_cpu_supports("ssse3") ? reverseSsse3 : reverseScalar,
                         avx2 ? convertStreamingAvx2 : convertScalar,
                         avx2 ? copyStreamingAvx2 : copyPlain};
-}();
+#else
+    return RowFunctions{convertScalar, reverseScalar, convertScalar, copyPlain};
 #endif
+}();
 
 }  // namespace
 
 void convertRow24To32(std::uint8_t* dst, const std::uint8_t* src, int n) {
-#ifdef RASTER_X86
     kRowFunctions.convert(dst, src, n);
-#else
-    convertScalar(dst, src, n);
-#endif
 }
 
 void convertRow24To32Streaming(std::uint8_t* dst, const std::uint8_t* src, int n) {
-#ifdef RASTER_X86
     kRowFunctions.convertStreaming(dst, src, n);
-#else
-    convertScalar(dst, src, n);
-#endif
 }
 
 void copyBytesStreaming(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes) {
-#ifdef RASTER_X86
     kRowFunctions.copyStreaming(dst, src, bytes);
-#else
-    std::memcpy(dst, src, bytes);
-#endif
 }
 
 void finishStreaming() {
@@ -160,11 +150,7 @@ void finishStreaming() {
 }
 
 void reverseRow24(std::uint8_t* dst, const std::uint8_t* src, int n) {
-#ifdef RASTER_X86
     kRowFunctions.reverse(dst, src, n);
-#else
-    reverseScalar(dst, src, n);
-#endif
 }
 
 }  // namespace raster

@@ -233,19 +233,19 @@ TEST_F(CanvasTest, LargeCopiesAtEveryAlignmentWriteTheSamePixels) {
             }
             expectPixels(out, expected, what, shift);
         };
-        Bitmap copied(800, 600);
-        copyRect(copied, to, src, from);
-        expectCopy(copied, false, "copyRect");
-        Bitmap32 converted(700, 560);
-        copyRect(converted, to, src, from);
-        expectCopy(converted, false, "copyRect 32");
+        // Each copy into a 24-bit and into a narrower 32-bit bitmap.
+        const auto inBothFormats = [&](int height, bool doubled, const char* what, auto copy) {
+            Bitmap out24(800, height);
+            copy(out24);
+            expectCopy(out24, doubled, what);
+            Bitmap32 out32(700, height);
+            copy(out32);
+            expectCopy(out32, doubled, what);
+        };
+        inBothFormats(600, false, "copyRect", [&](auto& out) { copyRect(out, to, src, from); });
         const Rect doubledTo{to.x, to.y, to.x + from.width(), to.y + 2 * from.height()};
-        Bitmap stretched(800, 1200);
-        stretchCopy(stretched, doubledTo, src, from);
-        expectCopy(stretched, true, "stretchCopy");
-        Bitmap32 stretched32(700, 1200);
-        stretchCopy(stretched32, doubledTo, src, from);
-        expectCopy(stretched32, true, "stretchCopy 32");
+        inBothFormats(1200, true, "stretchCopy",
+                      [&](auto& out) { stretchCopy(out, doubledTo, src, from); });
         if (HasFatalFailure())
             return;
     }
