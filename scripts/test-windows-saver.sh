@@ -29,6 +29,10 @@ cleanup() {
 trap cleanup EXIT
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# Wine keeps the screen it started with for as long as its server runs. The test programs ran
+# without an X display, on a 1024x768 screen of Wine's own, and a saver would lay itself out for
+# that: Wine starts again here, on this screen.
+wineserver -k 2>/dev/null
 
 # The centre pixel of the screen as rrggbb.
 centre_colour() {
@@ -155,10 +159,11 @@ else
 fi
 
 echo "== at 200 % the captions grow with the display's scale"
-# Rows of the screen's lowest 60 that hold caption ink (white).
+# Rows of the screen's lowest 60 that hold caption ink (white); nothing when none does (the
+# bounding box of no ink is 0x0).
 caption_rows() {
   convert "$1" -crop 800x60+0+540 +repage -threshold 90% -format '%@' info: 2>/dev/null |
-    sed -n 's/^[0-9]*x\([0-9]*\)+.*/\1/p'
+    sed -n 's/^[1-9][0-9]*x\([1-9][0-9]*\)+.*/\1/p'
 }
 # The screen shot once the picture and its caption show: shot_with_caption <file>.
 shot_with_caption() {
