@@ -160,8 +160,8 @@ void TCustomVantuscreen::NewLibraryFrame() {
 
 void TCustomVantuscreen::NewBuiltinFrame() {
     raster::Bitmap& screen = m_screenBitmap;
-    const bool handlers =
-        OnBeforeNewFrame || OnAfterNewFrame || (m_style == 0 && OnCustomDraw);
+    const bool handlersDraw = OnBeforeNewFrame || OnAfterNewFrame;
+    const bool handlers = handlersDraw || (m_style == 0 && OnCustomDraw);
     const raster::Bitmap& picture = handlers ? handlersNewPicture() : newPicture();
     // The old view is copied unless nothing would show it: no handler sees the frame before
     // the style draws, and the style covers it all with the new picture. Without a handler a
@@ -170,7 +170,7 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     // A clip-region frame after another of the same transition, with no handler to see or
     // change the screen between them, differs from it only where the regions differ: the old
     // view is put back there alone, after the style has made its region.
-    const bool oldViewByRegion = !OnBeforeNewFrame && !OnAfterNewFrame && m_shownRegionKnown &&
+    const bool oldViewByRegion = !handlersDraw && m_shownRegionKnown &&
                                  m_style >= 1 && m_style <= effects::kLastBuiltinStyle &&
                                  effects::FinalStepOf(m_style) == effects::FinalStep::ClipRegion &&
                                  m_oldBitmap.size() == screen.size();
@@ -178,7 +178,7 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     // drew: the old view is put back there alone.
     const bool pieceStyle = m_style >= 1 && m_style <= effects::kLastBuiltinStyle &&
                             effects::FinalStepOf(m_style) == effects::FinalStep::CopyPiece;
-    const bool oldViewByPiece = !OnBeforeNewFrame && !OnAfterNewFrame && m_pieceAreaKnown &&
+    const bool oldViewByPiece = !handlersDraw && m_pieceAreaKnown &&
                                 pieceStyle && m_oldBitmap.size() == screen.size();
     raster::Rect restored;
     if (OnBeforeNewFrame || !newPictureCoversFrame(m_style, m_step, m_progress, picture)) {
@@ -233,8 +233,9 @@ void TCustomVantuscreen::NewBuiltinFrame() {
     } else {
         effects::BuiltinStyle(m_style)(frame);
     }
-    // The frame's new-picture area is known only until the final step releases it.
-    const bool changeKnown = !keepCustomFrame && shownRegionChange(frame);
+    // The frame's new-picture area is known only until the final step releases it. What a
+    // handler draws may lie anywhere: then the whole frame is presented.
+    const bool changeKnown = !keepCustomFrame && shownRegionChange(frame) && !handlersDraw;
     if (oldViewByRegion && changeKnown && frame.hasRegion && frame.Progress > 0 &&
         frame.Progress < 100) {
         // The screen holds the new picture where the last frame showed it and the old view
@@ -280,6 +281,8 @@ void TCustomVantuscreen::NewBuiltinFrame() {
         OnAfterNewFrame(*this, handlersNewPicture(), screen);
         if (guard.broken()) return;
     }
+    // Nor does the next frame know what a handler drew: it starts again from the old view.
+    if (handlersDraw) m_pieceAreaKnown = m_shownRegionKnown = false;
     if (!m_painting) repaintMarked();
 }
 

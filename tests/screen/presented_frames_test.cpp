@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/qt/control_widget.h"
+#include "raster/canvas.h"
 #include "raster/random.h"
 #include "support/x_session.h"
 #include "transition/vantuscreen.h"
@@ -66,6 +67,14 @@ protected:
     }
 };
 
+// Paints the frame as the saver's pacing presents it (at once, then the events handled) and
+// reads the window back from the server.
+QImage presentAndCapture(CountingWidget& widget) {
+    widget.repaintNow();
+    QCoreApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(widget.winId()).toImage();
+}
+
 class PresentedFramesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -102,7 +111,6 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
     control.setStep(7);
     ASSERT_TRUE(session->waitForPixel(widget.winId(), 0, 0, 0x000000, 5000));
 
-    QScreen* screen = QGuiApplication::primaryScreen();
     std::uint64_t checksum = 0;
     // The pixels presented by the clip-region styles and by the styles that reveal the new
     // picture in place, and what presenting every frame whole would have taken.
@@ -119,10 +127,7 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
             const int progress = control.Reverse() ? 100 - 7 * i : 7 * i;
             const long long before = widget.presented;
             control.setProgress(progress);
-            // The frame goes to the screen as the saver's pacing presents it: painted at once,
-            // then the events handled.
-            widget.repaintNow();
-            QCoreApplication::processEvents();
+            const QImage shot = presentAndCapture(widget);
             if (style >= 58 && style <= 117) {
                 regionPresented += widget.presented - before;
                 regionWhole += kWidth * kHeight;
@@ -132,7 +137,6 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
                 revealPresented += widget.presented - before;
                 revealWhole += kWidth * kHeight;
             }
-            const QImage shot = screen->grabWindow(widget.winId()).toImage();
             ASSERT_EQ(shot.size(), QSize(kWidth, kHeight));
             const raster::Bitmap& frame = control.ScreenBitmap();
             const int at = firstDifference(shot, frame);
@@ -151,6 +155,53 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
                 regionPresented, regionWhole, revealPresented, revealWhole);
     std::printf("checksum of the captured frames: %016llx\n",
                 static_cast<unsigned long long>(checksum));
+    widget.setControl(nullptr);
+}
+
+// Handlers may draw on the frame before and after the style. A frame whose area is the whole
+// picture (all but the piece styles, which mark only their piece) brings what they draw to the
+// screen too: clip regions, the fade, a push, library reveals.
+TEST_F(PresentedFramesTest, WhatHandlersDrawOnAFrameReachesTheScreen) {
+    ASSERT_TRUE(app) << "no X server (Xvfb) could be started";
+    CountingWidget widget;
+    transition::TVantuscreen control;
+    widget.setControl(&control);
+    widget.setGeometry(0, 0, kWidth, kHeight);
+    widget.show();
+    control.setAutoSize(false);
+    control.setThreaded(false);
+    control.setManual(true);
+    ASSERT_TRUE(session->waitForPixel(widget.winId(), 0, 0, 0x000000, 5000));
+    // A mark in a corner far from the others, in a colour of its own on every frame.
+    const auto mark = [](int x, int y, int progress) {
+        return [=](transition::TCustomVantuscreen&, raster::Bitmap&, raster::Bitmap& screen) {
+            raster::fillRect(screen, raster::Rect::fromOriginSize(x, y, 6, 5),
+                             raster::rgb(std::uint8_t(progress * 37), 200, 90));
+        };
+    };
+    for (const int style : {64, 92, 118, 130, 137, 143}) {
+        for (const bool before : {false, true}) {
+            control.OnBeforeNewFrame = nullptr;
+            control.OnAfterNewFrame = nullptr;
+            control.setStyle(effects::TShowStyle(style));
+            control.setPicture(stripes(unsigned(style + before)));
+            control.Execute();
+            for (int progress = 5; progress < 100 && control.Busy(); progress += 9) {
+                if (before) {
+                    control.OnBeforeNewFrame = mark(2, 2, progress);
+                } else {
+                    control.OnAfterNewFrame = mark(kWidth - 9, kHeight - 8, progress);
+                }
+                control.setProgress(progress);
+                const QImage shot = presentAndCapture(widget);
+                const int at = firstDifference(shot, control.ScreenBitmap());
+                ASSERT_EQ(at, -1) << "style " << style << (before ? " before" : " after")
+                                  << " progress " << progress << " pixel (" << at % kWidth
+                                  << ", " << at / kWidth << ")";
+            }
+            control.Stop();
+        }
+    }
     widget.setControl(nullptr);
 }
 

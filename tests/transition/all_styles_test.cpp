@@ -5,6 +5,7 @@
 #include <map>
 
 #include "control_fixture.h"
+#include "raster/canvas.h"
 #include "transition/frame_renderer.h"
 
 namespace transition {
@@ -151,6 +152,33 @@ TEST(AllStylesTest, AStyleChangedDuringATransitionComposesItsOwnFrame) {
             switched.control().setStyle(effects::TShowStyle(first));
             EXPECT_TRUE(testing::samePixels(switched.frameAt(60), expected))
                 << "style " << first << ", then " << between << ", then " << first;
+        }
+    }
+}
+
+// Nor must a frame inherit what a handler drew on the last one: each frame starts from the old
+// view, as if no frame had come before.
+TEST(AllStylesTest, AFrameAfterOneAHandlerDrewOnHoldsNoneOfIt) {
+    const raster::Bitmap oldPicture = pattern(37, 23, 0);
+    const raster::Bitmap newPicture = pattern(37, 23, 1);
+    const auto scribble = [](TCustomVantuscreen&, raster::Bitmap&, raster::Bitmap& screen) {
+        raster::fillRect(screen, screen.rect(), 0x00ff00);
+    };
+    // Piece, clip-region, fade, pivot and library styles.
+    for (const int style : {5, 30, 64, 92, 118, 120, 130, 137}) {
+        FrameRenderer fresh(oldPicture, newPicture, style, 4);
+        fresh.begin(60, 5);
+        const raster::Bitmap expected = fresh.frameAt(60);
+        for (const bool before : {false, true}) {
+            FrameRenderer scribbled(oldPicture, newPicture, style, 4);
+            TVantuscreen& control = scribbled.control();
+            scribbled.begin(30, 5);
+            scribbled.frameAt(30);
+            (before ? control.OnBeforeNewFrame : control.OnAfterNewFrame) = scribble;
+            scribbled.frameAt(45);
+            control.OnBeforeNewFrame = control.OnAfterNewFrame = nullptr;
+            EXPECT_TRUE(testing::samePixels(scribbled.frameAt(60), expected))
+                << "style " << style << (before ? ", drawn on before" : ", drawn on after");
         }
     }
 }
