@@ -46,7 +46,7 @@ FinalStep FinalStepOf(int style) {
     return FinalStep::ClipRegion;
 }
 
-bool CopiesOldView(int style) { return style >= 119 && style <= 122; }
+bool CopiesOldView(int style) { return style >= 118 && style <= 122; }
 
 void FinishBuiltinFrame(int style, BuiltinFrame& frame) {
     if (frame.Progress >= 100) {

@@ -76,7 +76,7 @@ enum class FinalStep {
 FinalStep FinalStepOf(int style);
 
 // True for the styles that can take the old view in BuiltinFrame::oldView instead of on the
-// screen (the pivots, which write each pixel of the frame once that way).
+// screen (the fade and the pivots, which write each pixel of the frame once that way).
 bool CopiesOldView(int style);
 
 // The final step of a built-in frame: at progress 100 the whole new picture, at 0 nothing,

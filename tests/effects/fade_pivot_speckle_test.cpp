@@ -26,14 +26,27 @@ using raster::Region;
 
 constexpr std::uint32_t kSeed = 77001;
 
+// A frame of a style that copies the old view itself, onto a screen that holds other pixels.
+Frame composeFromOldView(int style, const Bitmap& old, const Bitmap& picture, int progress) {
+    static effects::BuiltinScratch scratch;
+    Frame f{Bitmap(old.width(), old.height(), 0x5a3c1e), false, {}, {}};
+    effects::BuiltinFrame frame(f.screen, picture, scratch, nullptr, 4, progress);
+    frame.oldView = &old;
+    FadePivotSpeckleStyle(style)(frame);
+    f.hasRegion = frame.hasRegion;
+    effects::FinishBuiltinFrame(style, frame);
+    return f;
+}
+
 // ---- Fade --------------------------------------------------------------------------------------
 
-// Every pair of old and new bytes at every progress: x is the old byte and y the new one in
-// the first channel (the others mix them differently); 259 pixels make rows whose length is
-// not a multiple of any vector width.
+// Every pair of old and new bytes at every progress, with the old view on the screen and
+// handed to the style: x is the old byte and y the new one in the first channel (the others
+// mix them differently); 259 pixels make rows whose length is not a multiple of any vector
+// width, and 1408 rows a frame large enough to be written past the cache.
 TEST(Fade, EveryByteAtEveryProgressMatchesTheTwoTruncatedProducts) {
-    Bitmap old(259, 256), pic(259, 256);
-    for (int y = 0; y < 256; ++y) {
+    Bitmap old(259, 1408), pic(259, 1408);
+    for (int y = 0; y < old.height(); ++y) {
         for (int x = 0; x < 259; ++x) {
             std::uint8_t* o = old.pixel(x, y);
             std::uint8_t* n = pic.pixel(x, y);
@@ -42,22 +55,28 @@ TEST(Fade, EveryByteAtEveryProgressMatchesTheTwoTruncatedProducts) {
             o[2] = std::uint8_t(x ^ y), n[2] = std::uint8_t(255 - x);
         }
     }
-    for (int p = 0; p <= 100; ++p) {
-        const Frame f = composeFrame(FadePivotSpeckleStyle(118), 118, old, pic, p);
-        int mismatches = 0;
-        for (int y = 0; y < 256; ++y) {
-            for (int i = 0; i < 259 * 3; ++i) {
-                const int s = old.row(y)[i], n = pic.row(y)[i];
-                const int expected = s * (100 - p) / 100 + n * p / 100;
-                mismatches += f.screen.row(y)[i] != expected;
+    for (const bool fromOldView : {false, true}) {
+        for (int p = 0; p <= 100; ++p) {
+            const Bitmap screen = fromOldView
+                                      ? composeFromOldView(118, old, pic, p).screen
+                                      : composeFrame(FadePivotSpeckleStyle(118), 118, old, pic, p)
+                                            .screen;
+            int mismatches = 0;
+            for (int y = 0; y < old.height(); ++y) {
+                for (int i = 0; i < 259 * 3; ++i) {
+                    const int s = old.row(y)[i], n = pic.row(y)[i];
+                    const int expected = s * (100 - p) / 100 + n * p / 100;
+                    mismatches += screen.row(y)[i] != expected;
+                }
             }
+            EXPECT_EQ(mismatches, 0) << "progress " << p << " from the old view " << fromOldView;
         }
-        EXPECT_EQ(mismatches, 0) << "progress " << p;
     }
 }
 
-// Each way of blending on its own, on every pair of bytes at every progress; 23 bytes more
-// make the wide kernels finish with their narrower steps.
+// Each way of blending on its own, on every pair of bytes at every progress, in place and into
+// other memory at an odd address; 23 bytes more make the wide kernels finish with their
+// narrower steps.
 TEST(Fade, EveryKernelGivesTheTwoTruncatedProducts) {
     constexpr std::size_t kBytes = 65536 + 23;
     std::vector<std::uint8_t> olds(kBytes), news(kBytes);
@@ -66,16 +85,22 @@ TEST(Fade, EveryKernelGivesTheTwoTruncatedProducts) {
         news[i] = std::uint8_t(i >> 8 ^ i >> 16);
     }
     using effects::FadeKernel;
-    for (FadeKernel kernel : {FadeKernel::Portable, FadeKernel::Sse2, FadeKernel::Avx2}) {
+    for (FadeKernel kernel : {FadeKernel::Portable, FadeKernel::Sse2, FadeKernel::Avx2,
+                              FadeKernel::Avx2Streamed}) {
         if (!effects::FadeKernelAvailable(kernel)) continue;
-        for (int p = 0; p <= 100; ++p) {
-            std::vector<std::uint8_t> s = olds;
-            effects::FadeBytes(kernel, s.data(), news.data(), kBytes, p);
-            int mismatches = 0;
-            for (std::size_t i = 0; i < kBytes; ++i) {
-                mismatches += s[i] != olds[i] * (100 - p) / 100 + news[i] * p / 100;
+        for (const bool inPlace : {true, false}) {
+            for (int p = 0; p <= 100; ++p) {
+                std::vector<std::uint8_t> out(kBytes + 1, 0x5a);
+                std::uint8_t* const d = out.data() + 1;
+                if (inPlace) std::copy(olds.begin(), olds.end(), d);
+                effects::FadeBytes(kernel, d, inPlace ? d : olds.data(), news.data(), kBytes, p);
+                int mismatches = 0;
+                for (std::size_t i = 0; i < kBytes; ++i) {
+                    mismatches += d[i] != olds[i] * (100 - p) / 100 + news[i] * p / 100;
+                }
+                EXPECT_EQ(mismatches, 0)
+                    << "kernel " << int(kernel) << " in place " << inPlace << " progress " << p;
             }
-            EXPECT_EQ(mismatches, 0) << "kernel " << int(kernel) << " progress " << p;
         }
     }
 }
@@ -110,23 +135,11 @@ Point plainPivot(int x, int y, int x0, int y0, int p) {
     return {x0 + int(std::nearbyint(u * c - v * s)), y0 + int(std::nearbyint(u * s + v * c))};
 }
 
-// A pivot frame whose style copies the old view itself, onto a screen that holds other pixels.
-Frame composeFromOldView(int style, const Bitmap& old, const Bitmap& picture, int progress) {
-    static effects::BuiltinScratch scratch;
-    Frame f{Bitmap(old.width(), old.height(), 0x5a3c1e), false, {}, {}};
-    effects::BuiltinFrame frame(f.screen, picture, scratch, nullptr, 4, progress);
-    frame.oldView = &old;
-    FadePivotSpeckleStyle(style)(frame);
-    f.hasRegion = frame.hasRegion;
-    effects::FinishBuiltinFrame(style, frame);
-    return f;
-}
-
 // Each pixel from the picture where the turned point lies inside it, else from the old view:
 // the old view on the screen beforehand, or handed to the style.
 TEST(Pivot, FrameTakesEachPixelFromThePlainlyRoundedTurnedPoint) {
     EXPECT_TRUE(effects::CopiesOldView(119) && effects::CopiesOldView(122));
-    EXPECT_FALSE(effects::CopiesOldView(118) || effects::CopiesOldView(123));
+    EXPECT_FALSE(effects::CopiesOldView(117) || effects::CopiesOldView(123));
     for (const Size& size : {Size{41, 29}, Size{29, 41}, Size{1, 7}, Size{160, 120}}) {
         const Bitmap old = picture(size.w, size.h, false);
         const Bitmap pic = picture(size.w, size.h, true);

@@ -9,6 +9,9 @@
 #include <immintrin.h>
 #endif
 
+#include "raster/canvas.h"
+#include "raster/pixel_format.h"
+
 namespace effects {
 namespace {
 
@@ -30,19 +33,19 @@ constexpr bool multipliersAreExact() {
 }
 static_assert(multipliersAreExact());
 
-// s := s × keep div 100 + n × take div 100 over `bytes` bytes, keep and take given as
-// multipliers. The sum stays below 256: floor(a) + floor(b) <= floor(a + b) <= 255.
-void blendBytes(std::uint8_t* s, const std::uint8_t* n, std::size_t bytes, unsigned keep,
-                unsigned take) {
+// d := s × keep div 100 + n × take div 100 over `bytes` bytes, keep and take given as
+// multipliers; d may be s. The sum stays below 256: floor(a) + floor(b) <= floor(a + b) <= 255.
+void blendBytes(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* n, std::size_t bytes,
+                unsigned keep, unsigned take) {
     for (std::size_t i = 0; i < bytes; ++i) {
-        s[i] = std::uint8_t(weigh(s[i], keep) + weigh(n[i], take));
+        d[i] = std::uint8_t(weigh(s[i], keep) + weigh(n[i], take));
     }
 }
 
 #if defined(__x86_64__)
 // The same 16 bytes at a time: bytes widened to 16 bits, mulhi(byte, M) = (byte × M) >> 16.
-void blendRowSse2(std::uint8_t* s, const std::uint8_t* n, std::size_t bytes, unsigned keep,
-                  unsigned take) {
+void blendRowSse2(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* n,
+                  std::size_t bytes, unsigned keep, unsigned take) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i keep16 = _mm_set1_epi16(short(keep));
     const __m128i take16 = _mm_set1_epi16(short(take));
@@ -54,20 +57,26 @@ void blendRowSse2(std::uint8_t* s, const std::uint8_t* n, std::size_t bytes, uns
                                          _mm_mulhi_epu16(_mm_unpacklo_epi8(nv, zero), take16));
         const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(sv, zero), keep16),
                                          _mm_mulhi_epu16(_mm_unpackhi_epi8(nv, zero), take16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + i), _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
     }
-    blendBytes(s + i, n + i, bytes - i, keep, take);
+    blendBytes(d + i, s + i, n + i, bytes - i, keep, take);
 }
 
 // 32 bytes at a time where the processor has AVX2 (unpack and pack work within 128-bit
-// lanes alike, so the bytes come back in order).
-__attribute__((target("avx2"))) void blendRowAvx2(std::uint8_t* s, const std::uint8_t* n,
-                                                  std::size_t bytes, unsigned keep,
-                                                  unsigned take) {
+// lanes alike, so the bytes come back in order). The streamed form writes its aligned blocks
+// past the cache, for a frame composed from two others that nothing reads again soon.
+template <bool kStreamed>
+__attribute__((target("avx2"))) void blendRowAvx2(std::uint8_t* d, const std::uint8_t* s,
+                                                  const std::uint8_t* n, std::size_t bytes,
+                                                  unsigned keep, unsigned take) {
+    std::size_t i = 0;
+    if constexpr (kStreamed) {
+        i = std::min(bytes, std::size_t(-reinterpret_cast<std::uintptr_t>(d) & 31));
+        blendRowSse2(d, s, n, i, keep, take);
+    }
     const __m256i zero = _mm256_setzero_si256();
     const __m256i keep16 = _mm256_set1_epi16(short(keep));
     const __m256i take16 = _mm256_set1_epi16(short(take));
-    std::size_t i = 0;
     for (; i + 32 <= bytes; i += 32) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i nv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n + i));
@@ -77,18 +86,25 @@ __attribute__((target("avx2"))) void blendRowAvx2(std::uint8_t* s, const std::ui
         const __m256i hi =
             _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(sv, zero), keep16),
                              _mm256_mulhi_epu16(_mm256_unpackhi_epi8(nv, zero), take16));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), _mm256_packus_epi16(lo, hi));
+        const __m256i out = _mm256_packus_epi16(lo, hi);
+        if constexpr (kStreamed) {
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i), out);
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+        }
     }
-    blendRowSse2(s + i, n + i, bytes - i, keep, take);
+    blendRowSse2(d + i, s + i, n + i, bytes - i, keep, take);
 }
 #endif
 
-using BlendRow = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t, unsigned, unsigned);
+using BlendRow = void (*)(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::size_t,
+                          unsigned, unsigned);
 
 BlendRow kernelRow(FadeKernel kernel) {
     switch (kernel) {
 #if defined(__x86_64__)
-        case FadeKernel::Avx2: return blendRowAvx2;
+        case FadeKernel::Avx2Streamed: return blendRowAvx2<true>;
+        case FadeKernel::Avx2: return blendRowAvx2<false>;
         case FadeKernel::Sse2: return blendRowSse2;
 #endif
         default: return blendBytes;
@@ -103,14 +119,18 @@ FadeKernel bestKernel() {
 }
 
 // Runs one blend over a run of bytes at progress P, taking the shortcuts of the two ends.
-void fadeRun(BlendRow blend, std::uint8_t* s, const std::uint8_t* n, std::size_t bytes, int P) {
+void fadeRun(BlendRow blend, std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* n,
+             std::size_t bytes, int P) {
     const int take = std::clamp(P, 0, 100);
-    if (take == 0) return;  // S × 100 div 100 + 0: the old bytes as they are
-    if (take == 100) {
-        std::memcpy(s, n, bytes);  // 0 + N × 100 div 100
+    if (take == 0) {  // S × 100 div 100 + 0: the old bytes as they are
+        if (d != s) std::memcpy(d, s, bytes);
         return;
     }
-    blend(s, n, bytes, multiplierOf(unsigned(100 - take)), multiplierOf(unsigned(take)));
+    if (take == 100) {
+        std::memcpy(d, n, bytes);  // 0 + N × 100 div 100
+        return;
+    }
+    blend(d, s, n, bytes, multiplierOf(unsigned(100 - take)), multiplierOf(unsigned(take)));
 }
 
 }  // namespace
@@ -120,7 +140,8 @@ bool FadeKernelAvailable(FadeKernel kernel) {
         case FadeKernel::Portable: return true;
 #if defined(__x86_64__)
         case FadeKernel::Sse2: return true;  // part of x86-64
-        case FadeKernel::Avx2: return __builtin_cpu_supports("avx2");
+        case FadeKernel::Avx2:
+        case FadeKernel::Avx2Streamed: return __builtin_cpu_supports("avx2");
 #else
         default: return false;
 #endif
@@ -128,18 +149,32 @@ bool FadeKernelAvailable(FadeKernel kernel) {
     return false;
 }
 
-void FadeBytes(FadeKernel kernel, std::uint8_t* s, const std::uint8_t* n, std::size_t bytes,
-               int P) {
-    fadeRun(kernelRow(kernel), s, n, bytes, P);
+void FadeBytes(FadeKernel kernel, std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* n,
+               std::size_t bytes, int P) {
+    fadeRun(kernelRow(kernel), d, s, n, bytes, P);
+    if (kernel == FadeKernel::Avx2Streamed) raster::finishStreaming();
 }
 
-void FadeFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int P) {
+void FadeFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int P,
+               const raster::Bitmap* oldView) {
+    // Bitmaps of other sizes take the plain way: the old view drawn first, then blended there.
+    if (oldView && (oldView->size() != screen.size() || picture.size() != screen.size())) {
+        raster::drawBitmap(screen, {0, 0}, *oldView);
+        oldView = nullptr;
+    }
     const int width = std::min(screen.width(), picture.width());
     const int height = std::min(screen.height(), picture.height());
     if (width <= 0 || height <= 0) return;
     const std::size_t bytes = std::size_t(width) * raster::Bitmap::kBytesPerPixel;
-    const BlendRow blend = kernelRow(bestKernel());
-    for (int y = 0; y < height; ++y) fadeRun(blend, screen.row(y), picture.row(y), bytes, P);
+    // A frame blended from the old view is written afresh throughout: a large one is streamed.
+    const bool streamed = oldView && bestKernel() == FadeKernel::Avx2 &&
+                          bytes * std::size_t(height) >= raster::kStreamingBytes;
+    const BlendRow blend = kernelRow(streamed ? FadeKernel::Avx2Streamed : bestKernel());
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* const s = oldView ? oldView->row(y) : screen.row(y);
+        fadeRun(blend, screen.row(y), s, picture.row(y), bytes, P);
+    }
+    if (streamed) raster::finishStreaming();
 }
 
 }  // namespace effects

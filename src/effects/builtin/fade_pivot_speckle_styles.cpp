@@ -13,7 +13,7 @@
 namespace effects {
 namespace {
 
-void fade(BuiltinFrame& f) { FadeFrame(f.screen, f.picture, f.Progress); }
+void fade(BuiltinFrame& f) { FadeFrame(f.screen, f.picture, f.Progress, f.oldView); }
 
 // The pivot lies one pixel outside the named corner: -1 on the near side, W or H on the far one.
 struct PivotStyle {
