@@ -5,6 +5,7 @@
 #include "effects/builtin/rect_styles.h"
 #include "effects/builtin_frame.h"
 #include "effects/library/push_from_old_view.h"
+#include "effects/library/reveal_pieces.h"
 #include "raster/canvas.h"
 #include "raster/region_cover.h"
 #include "transition/vantuscreen.h"
@@ -104,6 +105,10 @@ bool TCustomVantuscreen::shownRegionChange(const effects::BuiltinFrame& frame) {
         raster::Region::combine(frame.scratch.R, m_regionScratch, raster::RegionOp::Intersect,
                                 shown);
     }
+    return noteShownRegion(shown);
+}
+
+bool TCustomVantuscreen::noteShownRegion(raster::Region& shown) {
     const bool known = m_shownRegionKnown;
     if (known) {
         raster::Region::combine(shown, m_shownRegion, raster::RegionOp::Difference, m_frameGained);
@@ -132,16 +137,16 @@ void TCustomVantuscreen::NewFrame() {
 
 void TCustomVantuscreen::NewLibraryFrame() {
     raster::Bitmap& screen = m_screenBitmap;
-    const raster::Bitmap& picture =
-        OnBeforeNewFrame || OnAfterNewFrame ? handlersNewPicture() : newPicture();
+    const bool handlersDraw = OnBeforeNewFrame || OnAfterNewFrame;
+    const raster::Bitmap& picture = handlersDraw ? handlersNewPicture() : newPicture();
     // The procedures are promised the extent of both bitmaps, which have the picture's size.
     const raster::Rect rect = picture.rect();
-    // The whole screen is drawn afresh: a built-in frame after this one knows nothing of it.
-    m_pieceAreaKnown = m_shownRegionKnown = false;
-    // Without a handler to see the old view first, a push moves it straight from OldBitmap,
-    // each pixel written once; the other styles draw over a copy of it.
-    if (OnBeforeNewFrame || !effects::PushFromOldView(m_style, screen, m_oldBitmap, picture,
-                                                      rect, m_step, m_progress)) {
+    // A built-in piece frame after this one knows nothing of it.
+    m_pieceAreaKnown = false;
+    // Without a handler to see the old view first, a frame is drawn from OldBitmap where it
+    // can; the other frames draw over a copy of it.
+    if (handlersDraw || !libraryFrameFromOldView(screen, picture, rect)) {
+        m_shownRegionKnown = false;
         raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
         const EventGuard guard(*this);
         if (OnBeforeNewFrame) {
@@ -153,9 +158,57 @@ void TCustomVantuscreen::NewLibraryFrame() {
         } else if (m_progress != 0) {
             effects::EffectEntry(m_style).Proc(screen, picture, rect, m_step, m_progress);
         }
+        InvalidateFrame(rect);
     }
-    InvalidateFrame(rect);
     if (OnAfterNewFrame) OnAfterNewFrame(*this, handlersNewPicture(), screen);
+}
+
+bool TCustomVantuscreen::libraryFrameFromOldView(raster::Bitmap& screen,
+                                                 const raster::Bitmap& picture,
+                                                 const raster::Rect& rect) {
+    if (m_oldBitmap.size() != screen.size() || picture.size() != screen.size()) return false;
+    raster::Region& shown = m_frameChange;  // scratch
+    if (m_progress <= 0 || m_progress >= 100) {
+        // The first frame is the old view alone, the last the new picture alone.
+        const bool first = m_progress <= 0;
+        if (first) {
+            shown.clear();
+        } else {
+            shown.setRect(rect);
+        }
+        noteShownRegion(shown);
+        raster::drawBitmap(screen, {0, 0}, first ? m_oldBitmap : picture);
+        InvalidateFrame(rect);
+        return true;
+    }
+    // A push moves the old view straight from OldBitmap, each pixel written once.
+    if (effects::PushFromOldView(m_style, screen, m_oldBitmap, picture, rect, m_step, m_progress)) {
+        m_shownRegionKnown = false;
+        InvalidateFrame(rect);
+        return true;
+    }
+    // A reveal is the old view with the new picture through its pieces: after another such
+    // frame, only where the pieces gained or lost pixels is drawn and presented.
+    m_revealPieces.clear();
+    if (!effects::RevealPieces(m_style, rect, m_step, m_progress, m_revealPieces)) return false;
+    if (m_revealPieces.count() == 0) {
+        shown.setRect(rect);
+    } else {
+        m_revealPieces.build(shown);
+        m_regionScratch.setRect(rect);
+        shown.intersect(m_regionScratch);
+    }
+    if (noteShownRegion(shown)) {
+        raster::copyThroughRegion(screen, {0, 0}, picture, m_frameGained);
+        raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameLost);
+        const raster::Region* const change[] = {&m_frameGained, &m_frameLost};
+        invalidateRegions(change);
+    } else {
+        raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
+        raster::copyThroughRegion(screen, {0, 0}, picture, m_shownRegion);
+        InvalidateFrame(rect);
+    }
+    return true;
 }
 
 void TCustomVantuscreen::NewBuiltinFrame() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/builtin_frame.h"
+#include "effects/clip_and_draw.h"
 #include "effects/effect_table.h"
 #include "platform/control_surface.h"
 #include "picture/jpeg/jpeg_decoder.h"
@@ -226,6 +227,15 @@ private:
     void NewBuiltinFrame();
     void NewLibraryFrame();
     bool shownRegionChange(const effects::BuiltinFrame& frame);
+    // Notes `shown`, where the frame now composed shows the new picture (the old view
+    // elsewhere), taking its storage. True, with what the frame gained and lost against the
+    // last such frame of this transition in m_frameGained and m_frameLost, when that one is
+    // known.
+    bool noteShownRegion(raster::Region& shown);
+    // Composes a frame of style 128..150 from OldBitmap without a copy of it first, and marks
+    // what changed; false, drawing nothing, where it cannot.
+    bool libraryFrameFromOldView(raster::Bitmap& screen, const raster::Bitmap& picture,
+                                 const raster::Rect& rect);
     // The transition's new picture; the copy of it that a frame handler may draw on, made
     // at the first frame that has one.
     const raster::Bitmap& newPicture() const;
@@ -336,8 +346,8 @@ private:
     raster::Rect m_pictureRect;
 
     effects::BuiltinScratch m_frameScratch;
-    // Where the last clip-region frame of this transition showed the new picture (when
-    // known), and what the current frame gained and lost against it.
+    // Where the last clip-region or reveal frame of this transition showed the new picture
+    // (when known), and what the current frame gained and lost against it.
     raster::Region m_shownRegion;
     bool m_shownRegionKnown = false;
     raster::Region m_frameGained;
@@ -345,6 +355,7 @@ private:
     // The change of a piece frame that put the new picture in place; also scratch.
     raster::Region m_frameChange;
     raster::Region m_regionScratch;
+    effects::ClipPieces m_revealPieces;
     // Scratch of invalidateRegions, kept so that a frame allocates nothing.
     std::vector<std::uint8_t> m_coverMarks;
     std::vector<raster::Rect> m_coverRects;

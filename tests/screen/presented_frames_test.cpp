@@ -112,9 +112,11 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
     ASSERT_TRUE(session->waitForPixel(widget.winId(), 0, 0, 0x000000, 5000));
 
     std::uint64_t checksum = 0;
-    // The pixels presented by the clip-region styles and by the styles that reveal the new
-    // picture in place, and what presenting every frame whole would have taken.
+    // The pixels presented by the clip-region styles, by the styles that reveal the new
+    // picture in place and by the library's reveals (blinds to turning shapes), and what
+    // presenting every frame whole would have taken.
     long long regionPresented = 0, regionWhole = 0, revealPresented = 0, revealWhole = 0;
+    long long libraryPresented = 0, libraryWhole = 0;
     const std::set<int> reveals = {5, 6, 11, 12, 22, 23, 28, 29, 43, 44, 45, 46, 53, 54, 55};
     unsigned seed = 0;
     for (int style = 1; style <= 150; ++style) {
@@ -131,6 +133,10 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
             if (style >= 58 && style <= 117) {
                 regionPresented += widget.presented - before;
                 regionWhole += kWidth * kHeight;
+            }
+            if (style >= 136) {
+                libraryPresented += widget.presented - before;
+                libraryWhole += kWidth * kHeight;
             }
             // A run backwards presents each frame whole: what it uncovers is not tracked.
             if (reveals.contains(style) && !control.Reverse()) {
@@ -151,8 +157,11 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
     // Those frames present only the bands that changed.
     EXPECT_LT(regionPresented, regionWhole * 3 / 4);
     EXPECT_LT(revealPresented, revealWhole / 4);
-    std::printf("clip-region styles presented %lld of %lld pixels, reveals %lld of %lld\n",
-                regionPresented, regionWhole, revealPresented, revealWhole);
+    EXPECT_LT(libraryPresented, libraryWhole * 3 / 4);
+    std::printf("clip-region styles presented %lld of %lld pixels, reveals %lld of %lld, library"
+                " reveals %lld of %lld\n",
+                regionPresented, regionWhole, revealPresented, revealWhole, libraryPresented,
+                libraryWhole);
     std::printf("checksum of the captured frames: %016llx\n",
                 static_cast<unsigned long long>(checksum));
     widget.setControl(nullptr);

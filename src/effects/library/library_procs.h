@@ -1,6 +1,9 @@
 #pragma once
 
+#include "effects/clip_and_draw.h"
+#include "effects/effect_metrics.h"
 #include "effects/effect_table.h"
+#include "effects/library/reveal_pieces.h"
 
 namespace effects {
 
@@ -34,5 +37,17 @@ EFFECTS_DECLARE_PROC(RotationalRectangle);
 EFFECTS_DECLARE_PROC(RotationalStar);
 
 #undef EFFECTS_DECLARE_PROC
+
+// The pieces of the reveal styles of each family, as RevealPieces gives them, on a picture of
+// at least one pixel; false for a style of another family.
+bool StripeAndGridPieces(int style, const EffectMetrics& m, int Progress, ClipPieces& pieces);
+bool SweepAndRotationPieces(int style, const EffectMetrics& m, int Progress, ClipPieces& pieces);
+
+// Defines the procedure of reveal style `style`.
+#define EFFECTS_DEFINE_REVEAL_PROC(name, style)                                                 \
+    void name(raster::Bitmap& Work, const raster::Bitmap& NewPicture, const raster::Rect& Rect, \
+              int Step, int Progress) {                                                         \
+        RevealThrough(style, Work, NewPicture, Rect, Step, Progress);                           \
+    }
 
 }  // namespace effects

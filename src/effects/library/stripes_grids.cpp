@@ -85,16 +85,6 @@ void addCentredStripes(ClipPieces& pieces, Axis axis, const EffectMetrics& m, in
     }
 }
 
-struct RectanglesStyle {
-    Axis stripeAxis;  // the axis the centred stripes repeat along
-    BlindStyle blind;
-};
-
-constexpr RectanglesStyle kRectanglesLeftRight{Axis::Y, kUnevenBlindLeft};
-constexpr RectanglesStyle kRectanglesRightLeft{Axis::Y, kUnevenBlindRight};
-constexpr RectanglesStyle kRectanglesTopBottom{Axis::X, kUnevenBlindTop};
-constexpr RectanglesStyle kRectanglesBottomTop{Axis::X, kUnevenBlindBottom};
-
 // Spans [k * cell - half, k * cell + half) for k = 0..count, cut to [0, extent) and merged where
 // they meet. The centres ascend (cell >= 0), so one pass merges them.
 void gridSpans(int count, int cell, int half, int extent, std::vector<Span>& out) {
@@ -134,60 +124,59 @@ void addShred(ClipPieces& pieces, const EffectMetrics& m) {
     }
 }
 
-template <class AddPieces>
-void revealThrough(raster::Bitmap& Work, const raster::Bitmap& NewPicture,
-                   const raster::Rect& Rect, int Step, int Progress, AddPieces addPieces) {
-    const EffectMetrics m = ComputeEffectMetrics(Rect, Step, Progress);
-    if (m.W <= 0 || m.H <= 0) return;
-    ClipPieces& pieces = procScratch().pieces;
-    pieces.clear();
-    addPieces(pieces, m);
-    ClipAndDraw(Work, NewPicture, pieces);
-}
+// How each style of this family reveals the new picture. The rectangles are centred stripes
+// along one axis and an uneven blind together.
+enum class Reveal { Blind, Rectangles, Shred };
 
-void blind(const BlindStyle& style, raster::Bitmap& Work, const raster::Bitmap& NewPicture,
-           const raster::Rect& Rect, int Step, int Progress) {
-    revealThrough(Work, NewPicture, Rect, Step, Progress,
-                  [&](ClipPieces& pieces, const EffectMetrics& m) {
-                      addBlind(pieces, style, m, Progress);
-                  });
-}
+struct StripeStyle {
+    int style;
+    Reveal reveal;
+    BlindStyle blind;  // the blind, or the rectangles' blind
+    Axis stripeAxis;   // the axis the rectangles' centred stripes repeat along
+};
 
-void rectangles(const RectanglesStyle& style, raster::Bitmap& Work,
-                const raster::Bitmap& NewPicture, const raster::Rect& Rect, int Step,
-                int Progress) {
-    revealThrough(Work, NewPicture, Rect, Step, Progress,
-                  [&](ClipPieces& pieces, const EffectMetrics& m) {
-                      addCentredStripes(pieces, style.stripeAxis, m, Progress);
-                      addBlind(pieces, style.blind, m, Progress);
-                  });
-}
+constexpr StripeStyle kStripeStyles[] = {
+    {136, Reveal::Blind, kBlindVertical, Axis::X},
+    {137, Reveal::Blind, kBlindHorizontal, Axis::X},
+    {138, Reveal::Blind, kUnevenBlindLeft, Axis::X},
+    {139, Reveal::Blind, kUnevenBlindRight, Axis::X},
+    {140, Reveal::Blind, kUnevenBlindTop, Axis::X},
+    {141, Reveal::Blind, kUnevenBlindBottom, Axis::X},
+    {142, Reveal::Shred, kBlindVertical, Axis::X},
+    {145, Reveal::Rectangles, kUnevenBlindLeft, Axis::Y},
+    {146, Reveal::Rectangles, kUnevenBlindRight, Axis::Y},
+    {147, Reveal::Rectangles, kUnevenBlindTop, Axis::X},
+    {148, Reveal::Rectangles, kUnevenBlindBottom, Axis::X},
+};
 
 }  // namespace
 
-#define EFFECTS_STYLE_PROC(name, routine, style)                                         \
-    void name(raster::Bitmap& Work, const raster::Bitmap& NewPicture,                    \
-              const raster::Rect& Rect, int Step, int Progress) {                        \
-        routine(style, Work, NewPicture, Rect, Step, Progress);                          \
+bool StripeAndGridPieces(int style, const EffectMetrics& m, int Progress, ClipPieces& pieces) {
+    const auto* s =
+        std::find_if(std::begin(kStripeStyles), std::end(kStripeStyles),
+                     [style](const StripeStyle& entry) { return entry.style == style; });
+    if (s == std::end(kStripeStyles)) return false;
+    switch (s->reveal) {
+        case Reveal::Blind: addBlind(pieces, s->blind, m, Progress); break;
+        case Reveal::Rectangles:
+            addCentredStripes(pieces, s->stripeAxis, m, Progress);
+            addBlind(pieces, s->blind, m, Progress);
+            break;
+        case Reveal::Shred: addShred(pieces, m); break;
     }
-
-EFFECTS_STYLE_PROC(BlindVertical, blind, kBlindVertical)
-EFFECTS_STYLE_PROC(BlindHorizontal, blind, kBlindHorizontal)
-EFFECTS_STYLE_PROC(UnevenBlindLeft, blind, kUnevenBlindLeft)
-EFFECTS_STYLE_PROC(UnevenBlindRight, blind, kUnevenBlindRight)
-EFFECTS_STYLE_PROC(UnevenBlindTop, blind, kUnevenBlindTop)
-EFFECTS_STYLE_PROC(UnevenBlindBottom, blind, kUnevenBlindBottom)
-EFFECTS_STYLE_PROC(RectanglesLeftRight, rectangles, kRectanglesLeftRight)
-EFFECTS_STYLE_PROC(RectanglesRightLeft, rectangles, kRectanglesRightLeft)
-EFFECTS_STYLE_PROC(RectanglesTopBottom, rectangles, kRectanglesTopBottom)
-EFFECTS_STYLE_PROC(RectanglesBottomTop, rectangles, kRectanglesBottomTop)
-
-#undef EFFECTS_STYLE_PROC
-
-void RectangularShred(raster::Bitmap& Work, const raster::Bitmap& NewPicture,
-                      const raster::Rect& Rect, int Step, int Progress) {
-    revealThrough(Work, NewPicture, Rect, Step, Progress,
-                  [](ClipPieces& pieces, const EffectMetrics& m) { addShred(pieces, m); });
+    return true;
 }
+
+EFFECTS_DEFINE_REVEAL_PROC(BlindVertical, 136)
+EFFECTS_DEFINE_REVEAL_PROC(BlindHorizontal, 137)
+EFFECTS_DEFINE_REVEAL_PROC(UnevenBlindLeft, 138)
+EFFECTS_DEFINE_REVEAL_PROC(UnevenBlindRight, 139)
+EFFECTS_DEFINE_REVEAL_PROC(UnevenBlindTop, 140)
+EFFECTS_DEFINE_REVEAL_PROC(UnevenBlindBottom, 141)
+EFFECTS_DEFINE_REVEAL_PROC(RectangularShred, 142)
+EFFECTS_DEFINE_REVEAL_PROC(RectanglesLeftRight, 145)
+EFFECTS_DEFINE_REVEAL_PROC(RectanglesRightLeft, 146)
+EFFECTS_DEFINE_REVEAL_PROC(RectanglesTopBottom, 147)
+EFFECTS_DEFINE_REVEAL_PROC(RectanglesBottomTop, 148)
 
 }  // namespace effects

@@ -19,25 +19,14 @@ constexpr double kPi = std::numbers::pi;
 // Progress percent of a full turn: p * pi / 50.
 double turnOf(int progress) { return progress * kPi / 50; }
 
-void drawThroughPiece(raster::Bitmap& Work, const raster::Bitmap& NewPicture) {
-    ProcScratch& scratch = procScratch();
-    scratch.pieces.clear();
-    scratch.pieces.add(scratch.piece);
-    ClipAndDraw(Work, NewPicture, scratch.pieces);
-}
-
 // +1 sweeps clockwise, -1 anticlockwise.
-void sweep(int direction, raster::Bitmap& Work, const raster::Bitmap& NewPicture,
-           const raster::Rect& Rect, int Step, int Progress) {
-    const EffectMetrics m = ComputeEffectMetrics(Rect, Step, Progress);
-    if (m.W <= 0 || m.H <= 0) return;
+void sweep(int direction, const EffectMetrics& m, int Progress, raster::Region& piece) {
     const int cx = m.W / 2;
     const int cy = m.H / 2;
     const int radius = ceilSqrt(std::int64_t(cx) * cx + std::int64_t(cy) * cy);
     const double start = -kPi / 2;
     const double end = direction * turnOf(Progress) - kPi / 2;
-    CreateSectorRegion(cx, cy, radius, start, end, Progress, procScratch().piece);
-    drawThroughPiece(Work, NewPicture);
+    CreateSectorRegion(cx, cy, radius, start, end, Progress, piece);
 }
 
 // A vertex of a rotating shape, as multiples of the half sizes (HX, HY) = (DX div 2, DY div 2)
@@ -69,11 +58,8 @@ constexpr std::array<ShapeVertex, 8> kStar{{
 }};
 
 template <std::size_t N>
-void rotatingShape(const std::array<ShapeVertex, N>& shape, raster::Bitmap& Work,
-                   const raster::Bitmap& NewPicture, const raster::Rect& Rect, int Step,
-                   int Progress) {
-    const EffectMetrics m = ComputeEffectMetrics(Rect, Step, Progress);
-    if (m.W <= 0 || m.H <= 0) return;
+void rotatingShape(const std::array<ShapeVertex, N>& shape, const EffectMetrics& m, int Progress,
+                   raster::Region& piece) {
     const int cx = m.W / 2;
     const int cy = m.H / 2;
     const int hx = m.DX / 2;
@@ -84,30 +70,27 @@ void rotatingShape(const std::array<ShapeVertex, N>& shape, raster::Bitmap& Work
         points[i] = {cx + v.halfX * hx + v.fullX * m.DX, cy + v.halfY * hy + v.fullY * m.DY};
     }
     RotatePoints(points, int(N) - 1, cx, cy, turnOf(Progress));
-    procScratch().piece.setPolygon(points, raster::FillRule::Winding);
-    drawThroughPiece(Work, NewPicture);
+    piece.setPolygon(points, raster::FillRule::Winding);
 }
 
 }  // namespace
 
-void SweepClockwise(raster::Bitmap& Work, const raster::Bitmap& NewPicture,
-                    const raster::Rect& Rect, int Step, int Progress) {
-    sweep(+1, Work, NewPicture, Rect, Step, Progress);
+bool SweepAndRotationPieces(int style, const EffectMetrics& m, int Progress, ClipPieces& pieces) {
+    if (style != 143 && style != 144 && style != 149 && style != 150) return false;
+    raster::Region& piece = procScratch().piece;
+    switch (style) {
+        case 143: sweep(+1, m, Progress, piece); break;
+        case 144: sweep(-1, m, Progress, piece); break;
+        case 149: rotatingShape(kRectangle, m, Progress, piece); break;
+        default: rotatingShape(kStar, m, Progress, piece); break;
+    }
+    pieces.add(piece);
+    return true;
 }
 
-void SweepAnticlockwise(raster::Bitmap& Work, const raster::Bitmap& NewPicture,
-                        const raster::Rect& Rect, int Step, int Progress) {
-    sweep(-1, Work, NewPicture, Rect, Step, Progress);
-}
-
-void RotationalRectangle(raster::Bitmap& Work, const raster::Bitmap& NewPicture,
-                         const raster::Rect& Rect, int Step, int Progress) {
-    rotatingShape(kRectangle, Work, NewPicture, Rect, Step, Progress);
-}
-
-void RotationalStar(raster::Bitmap& Work, const raster::Bitmap& NewPicture,
-                    const raster::Rect& Rect, int Step, int Progress) {
-    rotatingShape(kStar, Work, NewPicture, Rect, Step, Progress);
-}
+EFFECTS_DEFINE_REVEAL_PROC(SweepClockwise, 143)
+EFFECTS_DEFINE_REVEAL_PROC(SweepAnticlockwise, 144)
+EFFECTS_DEFINE_REVEAL_PROC(RotationalRectangle, 149)
+EFFECTS_DEFINE_REVEAL_PROC(RotationalStar, 150)
 
 }  // namespace effects
