@@ -128,7 +128,8 @@ void ReadMediaList(std::string_view section, StringList& list,
             ? FileTest([&listed](const std::string& path) { return listed.fileExists(path); })
             : FileTest(platform::fileExists);
     for (const auto& [key, value] : keys) {
-        MediaEntryReport report{key};
+        MediaEntryReport report;
+        report.key = key;
         const auto tell = [&](Outcome outcome, std::string_view reason = {}) {
             if (!observer)
                 return;
