@@ -137,15 +137,15 @@ void TCustomVantuscreen::NewFrame() {
 
 void TCustomVantuscreen::NewLibraryFrame() {
     raster::Bitmap& screen = m_screenBitmap;
-    const bool handlersDraw = OnBeforeNewFrame || OnAfterNewFrame;
-    const raster::Bitmap& picture = handlersDraw ? handlersNewPicture() : newPicture();
+    const raster::Bitmap& picture =
+        OnBeforeNewFrame || OnAfterNewFrame ? handlersNewPicture() : newPicture();
     // The procedures are promised the extent of both bitmaps, which have the picture's size.
     const raster::Rect rect = picture.rect();
     // A built-in piece frame after this one knows nothing of it.
     m_pieceAreaKnown = false;
     // Without a handler to see the old view first, a frame is drawn from OldBitmap where it
     // can; the other frames draw over a copy of it.
-    if (handlersDraw || !libraryFrameFromOldView(screen, picture, rect)) {
+    if (OnBeforeNewFrame || !libraryFrameFromOldView(screen, picture, rect)) {
         m_shownRegionKnown = false;
         raster::drawBitmap(screen, {0, 0}, m_oldBitmap);
         const EventGuard guard(*this);
@@ -160,7 +160,11 @@ void TCustomVantuscreen::NewLibraryFrame() {
         }
         InvalidateFrame(rect);
     }
-    if (OnAfterNewFrame) OnAfterNewFrame(*this, handlersNewPicture(), screen);
+    if (OnAfterNewFrame) {
+        // The next frame does not know what the handler draws: it starts from the old view.
+        m_shownRegionKnown = false;
+        OnAfterNewFrame(*this, handlersNewPicture(), screen);
+    }
 }
 
 bool TCustomVantuscreen::libraryFrameFromOldView(raster::Bitmap& screen,
@@ -198,7 +202,8 @@ bool TCustomVantuscreen::libraryFrameFromOldView(raster::Bitmap& screen,
         m_regionScratch.setRect(rect);
         shown.intersect(m_regionScratch);
     }
-    if (noteShownRegion(shown)) {
+    // A handler after the frame may draw anywhere: then the whole frame is presented.
+    if (noteShownRegion(shown) && !OnAfterNewFrame) {
         raster::copyThroughRegion(screen, {0, 0}, picture, m_frameGained);
         raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameLost);
         const raster::Region* const change[] = {&m_frameGained, &m_frameLost};

@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,22 @@ protected:
         session.reset();
     }
 
+    // Shows the widget and waits, handling events, until the server shows the control's own
+    // paint: in a colour of its own first (an unpainted window is black), then black.
+    static bool showPainted(CountingWidget& widget, transition::TVantuscreen& control) {
+        widget.show();
+        const auto showsColour = [&](raster::ColorRef colour, std::uint32_t rgb) {
+            control.setColor(colour);
+            for (int i = 0; i < 500; ++i) {
+                QCoreApplication::processEvents();
+                if (session->pixel(widget.winId(), 0, 0) == rgb) return true;
+                QThread::msleep(10);
+            }
+            return false;
+        };
+        return showsColour(raster::rgb(0x20, 0x30, 0x40), 0x203040) && showsColour(0, 0);
+    }
+
     static inline std::unique_ptr<shell_test::XSession> session;
     static inline QApplication* app = nullptr;
 };
@@ -103,13 +120,11 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
     transition::TVantuscreen control;
     widget.setControl(&control);
     widget.setGeometry(0, 0, kWidth, kHeight);
-    widget.show();
     control.setAutoSize(false);
-    control.setColor(0x000000);
     control.setThreaded(false);
     control.setManual(true);
     control.setStep(7);
-    ASSERT_TRUE(session->waitForPixel(widget.winId(), 0, 0, 0x000000, 5000));
+    ASSERT_TRUE(showPainted(widget, control));
 
     std::uint64_t checksum = 0;
     // The pixels presented by the clip-region styles, by the styles that reveal the new
@@ -176,11 +191,10 @@ TEST_F(PresentedFramesTest, WhatHandlersDrawOnAFrameReachesTheScreen) {
     transition::TVantuscreen control;
     widget.setControl(&control);
     widget.setGeometry(0, 0, kWidth, kHeight);
-    widget.show();
     control.setAutoSize(false);
     control.setThreaded(false);
     control.setManual(true);
-    ASSERT_TRUE(session->waitForPixel(widget.winId(), 0, 0, 0x000000, 5000));
+    ASSERT_TRUE(showPainted(widget, control));
     // A mark in a corner far from the others, in a colour of its own on every frame.
     const auto mark = [](int x, int y, int progress) {
         return [=](transition::TCustomVantuscreen&, raster::Bitmap&, raster::Bitmap& screen) {
@@ -195,12 +209,13 @@ TEST_F(PresentedFramesTest, WhatHandlersDrawOnAFrameReachesTheScreen) {
             control.setStyle(effects::TShowStyle(style));
             control.setPicture(stripes(unsigned(style + before)));
             control.Execute();
+            // Every other frame has the handler, so that each kind of frame follows the other.
             for (int progress = 5; progress < 100 && control.Busy(); progress += 9) {
-                if (before) {
-                    control.OnBeforeNewFrame = mark(2, 2, progress);
-                } else {
-                    control.OnAfterNewFrame = mark(kWidth - 9, kHeight - 8, progress);
-                }
+                const bool marked = progress % 2 == 0;
+                control.OnBeforeNewFrame = nullptr;
+                control.OnAfterNewFrame = nullptr;
+                if (marked && before) control.OnBeforeNewFrame = mark(2, 2, progress);
+                if (marked && !before) control.OnAfterNewFrame = mark(kWidth - 9, kHeight - 8, progress);
                 control.setProgress(progress);
                 const QImage shot = presentAndCapture(widget);
                 const int at = firstDifference(shot, control.ScreenBitmap());
