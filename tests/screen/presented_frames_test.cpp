@@ -94,9 +94,15 @@ protected:
         session.reset();
     }
 
-    // Shows the widget and waits, handling events, until the server shows the control's own
-    // paint: in a colour of its own first (an unpainted window is black), then black.
+    // Hosts the control, paced by hand, in the widget at the frames' size, shows it and waits,
+    // handling events, until the server shows the control's own paint: in a colour of its own
+    // first (an unpainted window is black), then black.
     static bool showPainted(CountingWidget& widget, transition::TVantuscreen& control) {
+        widget.setControl(&control);
+        widget.setGeometry(0, 0, kWidth, kHeight);
+        control.setAutoSize(false);
+        control.setThreaded(false);
+        control.setManual(true);
         widget.show();
         const auto showsColour = [&](raster::ColorRef colour, std::uint32_t rgb) {
             control.setColor(colour);
@@ -118,13 +124,8 @@ TEST_F(PresentedFramesTest, EveryFrameOfEveryStyleReachesTheScreenAsComposed) {
     ASSERT_TRUE(app) << "no X server (Xvfb) could be started";
     CountingWidget widget;
     transition::TVantuscreen control;
-    widget.setControl(&control);
-    widget.setGeometry(0, 0, kWidth, kHeight);
-    control.setAutoSize(false);
-    control.setThreaded(false);
-    control.setManual(true);
-    control.setStep(7);
     ASSERT_TRUE(showPainted(widget, control));
+    control.setStep(7);
 
     std::uint64_t checksum = 0;
     // The pixels presented by the clip-region styles, by the styles that reveal the new
@@ -189,11 +190,6 @@ TEST_F(PresentedFramesTest, WhatHandlersDrawOnAFrameReachesTheScreen) {
     ASSERT_TRUE(app) << "no X server (Xvfb) could be started";
     CountingWidget widget;
     transition::TVantuscreen control;
-    widget.setControl(&control);
-    widget.setGeometry(0, 0, kWidth, kHeight);
-    control.setAutoSize(false);
-    control.setThreaded(false);
-    control.setManual(true);
     ASSERT_TRUE(showPainted(widget, control));
     // A mark in a corner far from the others, in a colour of its own on every frame.
     const auto mark = [](int x, int y, int progress) {
