@@ -4,14 +4,14 @@
 // unless a number of seconds is given). Prints per size: transitions, frames composed and
 // presented per second against the pacing asked for, the process's CPU time per frame after
 // the first transition (and its share in the kernel, page faults and context switches), the
-// longest frame (composition plus its paint) against Delay, the longest gap between frames,
-// the longest single event the event loop delivered (what a key press waits for at most,
-// picture composition included), and the peak memory; then, on the same screen, a full-frame
-// paint plus present (the whole view repainted and flushed to the X server) and a memcpy of one
-// 32-bit frame, the measure the other figures are given against. Each size runs in a process of
-// its own, so peak memory is its own. A second argument gives the pictures that many megapixels
-// (3:2) instead of the screen's size, e.g. 24 for a camera's; a third, a screen width, runs only
-// that size (for a profiler).
+// longest frame (composition plus its paint; its style and progress) against Delay, the
+// longest gap between frames, the longest single event the event loop delivered (what a key
+// press waits for at most, picture composition included), and the peak memory; then, on the
+// same screen, a full-frame paint plus present (the whole view repainted and flushed to the X
+// server) and a memcpy of one 32-bit frame, the measure the other figures are given against.
+// Each size runs in a process of its own, so peak memory is its own. A second argument gives
+// the pictures that many megapixels (3:2) instead of the screen's size, e.g. 24 for a camera's;
+// a third, a screen width, runs only that size (for a profiler).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,9 +222,14 @@ int runShow(int width, int height, int seconds, int megapixels) {
     double longestComposeMs = 0, longestFrameMs = 0, longestGapMs = 0, transitionMs = 0;
     QElapsedTimer frameClock, gapClock, transitionClock;
     bool inTransition = false;
+    int longestFrameStyle = 0, longestFrameProgress = 0;
     auto endFrame = [&] {
         // A frame's work ends with its paint, which comes before the next frame.
-        longestFrameMs = std::max(longestFrameMs, paint.currentFrameMs);
+        if (paint.currentFrameMs > longestFrameMs) {
+            longestFrameMs = paint.currentFrameMs;
+            longestFrameStyle = int(display.Style());
+            longestFrameProgress = display.Progress();
+        }
         if (paint.currentFrameMs > display.Delay())
             ++framesOverDelay;
         paint.currentFrameMs = 0;
@@ -301,15 +306,15 @@ int runShow(int width, int height, int seconds, int megapixels) {
     std::printf(
         "%dx%d  %4ld transitions  %6ld frames  %5.1f frames/s in transitions (asked %.1f)"
         "  %6ld paints  CPU %.2f ms/frame\n    of it in the kernel %.2f ms; per frame %.1f page"
-        " faults, %.1f context switches\n    longest frame %.1f ms (composition %.1f,"
-        " paint %.1f; Delay %d, %ld frames over it)  longest gap %.1f ms"
+        " faults, %.1f context switches\n    longest frame %.1f ms (style %d at %d %%;"
+        " composition %.1f, paint %.1f; Delay %d, %ld frames over it)  longest gap %.1f ms"
         "  longest event %.1f ms  peak memory %.0f MB\n    memcpy of one 32-bit frame"
         " %.2f ms; CPU per frame %.1fx it; full-frame paint + present %.2f ms (%.1fx)\n"
         "    composition + paint of a frame %.2f ms CPU (%.1fx)\n",
         width, height, transitions, frames, perSecond, 1000.0 / display.Delay(), paint.paints,
         cpu * 1000 * perFrame, use.systemSeconds * 1000 * perFrame,
         double(use.pageFaults) * perFrame, double(use.contextSwitches) * perFrame, longestFrameMs,
-        longestComposeMs,
+        longestFrameStyle, longestFrameProgress, longestComposeMs,
         paint.longestPaintMs, display.Delay(), framesOverDelay, longestGapMs, app.longestEventMs,
         double(usage.ru_maxrss) / 1024, copyMs, cpu * 1000 * perFrame / copyMs,
         fullPresentMs, fullPresentMs / copyMs,

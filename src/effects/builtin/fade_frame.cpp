@@ -162,6 +162,11 @@ void FadeFrame(raster::Bitmap& screen, const raster::Bitmap& picture, int P,
         raster::drawBitmap(screen, {0, 0}, *oldView);
         oldView = nullptr;
     }
+    // The two ends are copies of one picture, made as the canvas makes them.
+    if (oldView && (P <= 0 || P >= 100)) {
+        raster::drawBitmap(screen, {0, 0}, P <= 0 ? *oldView : picture);
+        return;
+    }
     const int width = std::min(screen.width(), picture.width());
     const int height = std::min(screen.height(), picture.height());
     if (width <= 0 || height <= 0) return;
