@@ -119,6 +119,11 @@ bool TCustomVantuscreen::noteShownRegion(raster::Region& shown) {
     return known;
 }
 
+void TCustomVantuscreen::drawShownChange(raster::Bitmap& screen, const raster::Bitmap& picture) {
+    raster::copyThroughRegion(screen, {0, 0}, picture, m_frameGained);
+    raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameLost);
+}
+
 void TCustomVantuscreen::invalidateRegions(std::span<const raster::Region* const> parts) {
     // Each rectangle costs the host a paint, a clip and a put to the X server: past a few dozen,
     // a region goes as a coarser cover of it.
@@ -171,16 +176,15 @@ bool TCustomVantuscreen::libraryFrameFromOldView(raster::Bitmap& screen,
                                                  const raster::Bitmap& picture,
                                                  const raster::Rect& rect) {
     if (m_oldBitmap.size() != screen.size() || picture.size() != screen.size()) return false;
-    raster::Region& shown = m_frameChange;  // scratch
     if (m_progress <= 0 || m_progress >= 100) {
         // The first frame is the old view alone, the last the new picture alone.
         const bool first = m_progress <= 0;
         if (first) {
-            shown.clear();
+            m_shownRegion.clear();
         } else {
-            shown.setRect(rect);
+            m_shownRegion.setRect(rect);
         }
-        noteShownRegion(shown);
+        m_shownRegionKnown = true;
         raster::drawBitmap(screen, {0, 0}, first ? m_oldBitmap : picture);
         InvalidateFrame(rect);
         return true;
@@ -195,6 +199,7 @@ bool TCustomVantuscreen::libraryFrameFromOldView(raster::Bitmap& screen,
     // frame, only where the pieces gained or lost pixels is drawn and presented.
     m_revealPieces.clear();
     if (!effects::RevealPieces(m_style, rect, m_step, m_progress, m_revealPieces)) return false;
+    raster::Region& shown = m_frameChange;  // scratch
     if (m_revealPieces.count() == 0) {
         shown.setRect(rect);
     } else {
@@ -204,8 +209,7 @@ bool TCustomVantuscreen::libraryFrameFromOldView(raster::Bitmap& screen,
     }
     // A handler after the frame may draw anywhere: then the whole frame is presented.
     if (noteShownRegion(shown) && !OnAfterNewFrame) {
-        raster::copyThroughRegion(screen, {0, 0}, picture, m_frameGained);
-        raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameLost);
+        drawShownChange(screen, picture);
         const raster::Region* const change[] = {&m_frameGained, &m_frameLost};
         invalidateRegions(change);
     } else {
@@ -299,8 +303,7 @@ void TCustomVantuscreen::NewBuiltinFrame() {
         // The screen holds the new picture where the last frame showed it and the old view
         // elsewhere, so only the change is drawn: the new picture where this frame's region
         // gained pixels, the old view where it lost them.
-        raster::copyThroughRegion(screen, {0, 0}, picture, m_frameGained);
-        raster::copyThroughRegion(screen, {0, 0}, m_oldBitmap, m_frameLost);
+        drawShownChange(screen, picture);
         frame.R().clear();
         frame.hasRegion = false;
     } else {

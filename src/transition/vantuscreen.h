@@ -232,6 +232,9 @@ private:
     // last such frame of this transition in m_frameGained and m_frameLost, when that one is
     // known.
     bool noteShownRegion(raster::Region& shown);
+    // Brings a screen that showed the last such frame to this one: the new picture where the
+    // frame gained, the old view where it lost.
+    void drawShownChange(raster::Bitmap& screen, const raster::Bitmap& picture);
     // Composes a frame of style 128..150 from OldBitmap without a copy of it first, and marks
     // what changed; false, drawing nothing, where it cannot.
     bool libraryFrameFromOldView(raster::Bitmap& screen, const raster::Bitmap& picture,

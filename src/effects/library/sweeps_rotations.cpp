@@ -76,13 +76,13 @@ void rotatingShape(const std::array<ShapeVertex, N>& shape, const EffectMetrics&
 }  // namespace
 
 bool SweepAndRotationPieces(int style, const EffectMetrics& m, int Progress, ClipPieces& pieces) {
-    if (style != 143 && style != 144 && style != 149 && style != 150) return false;
     raster::Region& piece = procScratch().piece;
     switch (style) {
         case 143: sweep(+1, m, Progress, piece); break;
         case 144: sweep(-1, m, Progress, piece); break;
         case 149: rotatingShape(kRectangle, m, Progress, piece); break;
-        default: rotatingShape(kStar, m, Progress, piece); break;
+        case 150: rotatingShape(kStar, m, Progress, piece); break;
+        default: return false;
     }
     pieces.add(piece);
     return true;
